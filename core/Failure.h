@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kronalo {
+
+// A failure that reaches the standard error report. Its text is the program's
+// own message, UTF-8, shown as it stands (plus a final full stop).
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& text) : std::runtime_error(text) {}
+};
+
+// Replaces the first "%s" of a message with the argument.
+std::string FormatMessage(const std::string& pattern, const std::string& argument);
+
+} // namespace kronalo

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chime list: entries "time text=message", kept as bytes, and its data file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/AtomicFile.h"
+
+namespace kronalo {
+
+using ChimeList = std::vector<std::string>;
+// Case-insensitive comparison under the user's locale: <0, 0 or >0.
+using TextCompare = std::function<int(std::string_view, std::string_view)>;
+
+inline constexpr const char* kCannotOpenMessage = "ファイル %s は開けません";
+inline constexpr const char* kCannotCreateMessage = "ファイル %s を作成できません";
+inline constexpr const char* kWriteErrorMessage = "ストリームへの書き込みエラー";
+
+// The characters before the first "=" (empty when there is none).
+std::string TimeTextOf(std::string_view entry);
+// The characters after the first "=" (empty when there is none).
+std::string MessageOf(std::string_view entry);
+// Whether the entry holds an "=".
+bool HasSeparator(std::string_view entry);
+
+std::string TimeTextAt(const ChimeList& list, std::size_t index);
+// The message of the first entry with "=" whose time text compares equal.
+std::string MessageFor(const ChimeList& list, std::string_view timeText, const TextCompare& compare);
+
+// Ascending by whole text under the comparison; fewer than two entries stay as they are.
+void SortChimeList(ChimeList& list, const TextCompare& compare);
+
+// Data file text: CR LF, lone LF and lone CR end lines; a NUL ends the text; a
+// final line end adds no empty entry.
+ChimeList SplitDataFile(std::string_view bytes);
+// Every entry followed by CR LF.
+std::string JoinDataFile(const ChimeList& list);
+
+// Replaces the list with the file's entries when a file exists at the path;
+// throws Failure("ファイル <path> は開けません") when it exists but cannot be read.
+void LoadChimeFile(const std::string& path, ChimeList& list);
+// Rewrites an existing file from the list (atomically); nothing when there is no
+// file. Throws Failure with kCannotCreateMessage or kWriteErrorMessage.
+void SaveChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks = nullptr);
+
+} // namespace kronalo

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole-file reading and crash-safe replacement of files the program rewrites.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kronalo::io {
+
+// True when a regular file (not a folder) is present at the path; "" never is.
+bool IsExistingFile(const std::string& path);
+
+enum class ReadError { None, CannotOpen };
+// Reads all bytes of a file. nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+enum class ReplaceError {
+    None,
+    CannotCreate, // the file (or its folder) may not be written, or the temporary cannot be made
+    WriteFailed,  // short write, flush or rename failure (disk full): the old file is left whole
+};
+
+// Hooks around the steps of a replacement, for fault-injection tests. Each hook
+// gets the step's name ("write", "fsync", "rename") and may veto it (return false)
+// or change how many bytes a write reports. Production code passes none.
+struct ReplaceHooks {
+    std::function<bool(const char* step)> before;
+    std::function<std::size_t(std::size_t requested)> shortWrite;
+};
+
+// Writes the bytes to a temporary file beside the target, flushes it to disk and
+// renames it over the target, keeping the target's permission bits. On any failure
+// the target is left exactly as it was and the temporary is removed.
+ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& bytes,
+                                   const ReplaceHooks* hooks = nullptr);
+
+} // namespace kronalo::io

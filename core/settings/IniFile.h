@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An INI file accessor with private-profile semantics: names match regardless of
+// letter case, a stored value replaces the old one in place, a missing key goes at
+// the end of its section and a missing section at the end of the file, and every
+// other line is left byte for byte as it was. Values are bytes, read up to 2047.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kronalo {
+
+// The file's lines in memory, for reading and for changing several keys at once.
+class IniDocument {
+public:
+    static constexpr std::size_t kMaxValueBytes = 2047;
+
+    // Splits bytes into lines (CR LF, LF or CR end a line).
+    static IniDocument Parse(std::string_view bytes);
+
+    // The value of the first matching key in the first matching section, cut to
+    // 2047 bytes; nullopt-like behaviour through found.
+    bool Find(std::string_view section, std::string_view key, std::string& value) const;
+    void Set(std::string_view section, std::string_view key, std::string_view value);
+
+    // The bytes to write back: unchanged lines as read, line ends as read; new
+    // lines end with CR LF.
+    std::string Serialize() const;
+
+private:
+    struct Line {
+        std::string text;
+        std::string end; // the line end as read ("" for a last line without one)
+    };
+    std::vector<Line> m_lines;
+};
+
+// Opening only records the path; every operation goes to the file by itself.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& path() const { return m_path; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    // Store a value; a failed store throws Failure naming the file.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // Reads the document (empty when the file is missing or unreadable).
+    IniDocument Load() const;
+    // Replaces the file atomically with the document; throws Failure naming the file.
+    void Store(const IniDocument& doc);
+
+private:
+    std::string m_path;
+};
+
+} // namespace kronalo

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's rules: elapsed time, the heartbeat and its duties (countdown,
+// chime, flash, alarm), the layouts, the settings file and the chime list. The
+// windows call these handlers and show what the engine tells them through
+// MainView; the engine reads time only through Platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Platform.h"
+#include "timing/MainState.h"
+#include "timing/MainView.h"
+
+namespace kronalo {
+
+inline constexpr const char* kAppTitle = "Kronalo";
+inline constexpr const char* kHelpFile = "Horolet.hlp";
+inline constexpr const char* kTimeOverTitle = "Kronalo[時間超過]";
+
+// What the settings dialog hands over when it is confirmed with OK.
+struct DialogValues {
+    bool alarmChecked = false;          // CheckBox1
+    std::uint32_t alarmDuration = 0;    // AlarmDuration (already taken modulo 2^32)
+    bool chimeChecked = true;           // CHK_Chime
+    bool runMinimizedChecked = false;   // CheckBox3
+    std::string chimeWave;              // ED_Chime
+    std::string alarmWave;              // ED_Alarm
+    std::string dataFile;               // ed_DataFile
+    std::int32_t countdownSeconds = 0;  // SE_CountDown
+    TColor backColor = 0;               // swatch Panel1
+    TColor fontColor = 0;               // swatch Panel2
+    TColor chimeColor = 0;              // swatch Panel3
+    TColor alarmColor = 0;              // swatch Panel4
+    ChimeList chimeList;                // ListBox1's items in its order
+};
+
+// The time-over notice's blink: the colours of one half of it.
+struct NoticeBlink {
+    TColor fontColor;
+    TColor backColor;
+    bool flash;
+};
+
+class MainEngine {
+public:
+    MainEngine(Platform& platform, MainView& view);
+
+    MainState& state() { return m_state; }
+    const MainState& state() const { return m_state; }
+    Platform& platform() { return m_platform; }
+
+    // Start-up and shutdown of the main window.
+    void FormCreate();
+    void FormActivate();
+    // Saves and stops; true when the window may close. Throws Failure when the
+    // chime list cannot be written back (the window then stays open).
+    bool FormCloseQuery();
+
+    // Elapsed-time engine.
+    void StartTiming();
+    void StopTiming();
+    void btn_StartClick();
+    void btn_ResetClick();
+    void AppRestore();
+
+    // One heartbeat tick.
+    void Timer1Timer();
+
+    // Panel flash and backlight.
+    void BeginFlash(TColor color, int seconds, int milliseconds);
+    void BitBtn1Click();
+
+    // Layouts.
+    void ApplyLayout();
+    void BitBtn3Click();
+
+    // Settings file.
+    void LoadSettings();
+    void SaveSettings();
+    std::string SettingsPath();
+    std::string DefaultDataFilePath();
+
+    // Chime list and scheduler.
+    void LoadChimeList();
+    void SaveChimeList();
+    void SortChimeList();
+    void SelectNextChime();
+
+    // The settings dialog: OK replaces the chime list and runs the apply step;
+    // after OK and Cancel alike the label visibilities follow the flags.
+    void ConfirmSettings(const DialogValues& values);
+    void UpdateLabelVisibility();
+
+    // The time-over notice.
+    void NoticeActivate(); // made topmost, the alarm sound looped from its start
+    void NoticeOk();       // sound stopped (the caller hides the notice)
+    static NoticeBlink NextNoticeBlink(TColor labelFontColor);
+
+    // Regional settings are read at start and again when the desktop changes them.
+    void RefreshRegionalSettings();
+    const RegionalSettings& regional() const { return m_regional; }
+    int CompareText(std::string_view a, std::string_view b);
+
+private:
+    void CountdownDuty();
+    void ChimeDuty();
+    void FlashExpiryDuty();
+    void AlarmDuty();
+    bool FlashExpired(double now) const;
+    void ShowNextChime(bool afterLast);
+
+    Platform& m_platform;
+    MainView& m_view;
+    MainState m_state;
+    RegionalSettings m_regional;
+    TextCompare m_compare;
+    std::string m_captionBuffer; // reused every tick
+};
+
+} // namespace kronalo
