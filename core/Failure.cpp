@@ -12,3 +12,17 @@ std::string FormatMessage(const std::string& pattern, const std::string& argumen
 }
 
 } // namespace kronalo
+
+namespace kronalo {
+
+std::string ReportText(const std::string& failureText)
+{
+    if (!failureText.empty()) {
+        const auto last = static_cast<unsigned char>(failureText.back());
+        if (last <= '.')
+            return failureText;
+    }
+    return failureText + ".";
+}
+
+} // namespace kronalo

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A platform whose clock the test owns and whose every request is recorded.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace kronalo::test {
+
+class FakePlatform : public Platform {
+public:
+    // Both clocks are set by the test; advance() moves them together.
+    std::uint32_t tick = 0;
+    long long dayMs = 9 * 3600000LL; // time of day in ms (may be set past midnight: it wraps)
+    ScreenSize screen{1024, 768};
+    RegionalSettings regional;
+    std::string exePath = "/opt/kronalo/kronalo";
+
+    // Records.
+    std::string appTitle = "Kronalo";
+    std::vector<WindowId> topmostRequests;
+    int minimizeCount = 0;
+    bool minimized = false;
+    int restoreCount = 0;
+    int bringToFrontCount = 0;
+    std::vector<std::pair<WindowId, bool>> flashes;
+    std::vector<BeepKind> beeps;
+    struct SoundRequest {
+        std::string file;
+        bool loop;
+    };
+    std::vector<SoundRequest> sounds;
+    int stopCount = 0;
+    struct HelpRequest {
+        std::string file;
+        HelpCommand command;
+        int data;
+    };
+    std::vector<HelpRequest> helpRequests;
+
+    void advance(std::uint32_t ms)
+    {
+        tick += ms;
+        dayMs = (dayMs + ms) % 86400000LL;
+    }
+    void setTimeOfDay(int h, int m, int s, int ms = 0) { dayMs = ((h * 60LL + m) * 60 + s) * 1000 + ms; }
+
+    std::uint32_t tickCount() override { return tick; }
+    double timeOfDay() override { return static_cast<double>(dayMs % 86400000LL) / 86400000.0; }
+    ScreenSize screenSize() override { return screen; }
+    void setTopmost(WindowId w) override { topmostRequests.push_back(w); }
+    void minimizeApplication() override
+    {
+        ++minimizeCount;
+        minimized = true;
+    }
+    bool restoreApplication() override
+    {
+        ++restoreCount;
+        const bool was = minimized;
+        minimized = false;
+        return was;
+    }
+    void bringToFront() override { ++bringToFrontCount; }
+    void flashWindow(WindowId w, bool on) override { flashes.emplace_back(w, on); }
+    void setApplicationTitle(const std::string& title) override { appTitle = title; }
+    std::string applicationTitle() const override { return appTitle; }
+    void beep(BeepKind kind) override { beeps.push_back(kind); }
+    void playSound(const std::string& file, bool loop) override { sounds.push_back({file, loop}); }
+    void stopSound() override { ++stopCount; }
+    void showHelp(const std::string& file, HelpCommand command, int data) override
+    {
+        helpRequests.push_back({file, command, data});
+    }
+    RegionalSettings regionalSettings() override { return regional; }
+    int compareText(std::string_view a, std::string_view b) override
+    {
+        // ASCII case folding is enough for tests; the real one collates by locale.
+        const auto n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            auto ca = static_cast<unsigned char>(a[i]);
+            auto cb = static_cast<unsigned char>(b[i]);
+            if (ca >= 'A' && ca <= 'Z')
+                ca += 32;
+            if (cb >= 'A' && cb <= 'Z')
+                cb += 32;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    std::string executablePath() override { return exePath; }
+};
+
+} // namespace kronalo::test
