@@ -1,1 +1,103 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "chimes/ChimeList.h"
+
+#include <algorithm>
+
+#include "Failure.h"
+
+namespace kronalo {
+
+std::string TimeTextOf(std::string_view entry)
+{
+    const auto eq = entry.find('=');
+    return eq == std::string_view::npos ? std::string() : std::string(entry.substr(0, eq));
+}
+
+std::string MessageOf(std::string_view entry)
+{
+    const auto eq = entry.find('=');
+    return eq == std::string_view::npos ? std::string() : std::string(entry.substr(eq + 1));
+}
+
+bool HasSeparator(std::string_view entry)
+{
+    return entry.find('=') != std::string_view::npos;
+}
+
+std::string TimeTextAt(const ChimeList& list, std::size_t index)
+{
+    return TimeTextOf(list.at(index));
+}
+
+std::string MessageFor(const ChimeList& list, std::string_view timeText, const TextCompare& compare)
+{
+    for (const std::string& entry : list) {
+        if (HasSeparator(entry) && compare(TimeTextOf(entry), timeText) == 0)
+            return MessageOf(entry);
+    }
+    return {};
+}
+
+void SortChimeList(ChimeList& list, const TextCompare& compare)
+{
+    if (list.size() < 2)
+        return;
+    // Stable, so entries that compare equal keep the order the file gave them.
+    std::stable_sort(list.begin(), list.end(),
+                     [&compare](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+}
+
+ChimeList SplitDataFile(std::string_view bytes)
+{
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
+        bytes = bytes.substr(0, nul);
+    ChimeList list;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const auto end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            list.emplace_back(bytes.substr(start));
+            break;
+        }
+        list.emplace_back(bytes.substr(start, end - start));
+        const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
+    }
+    return list;
+}
+
+std::string JoinDataFile(const ChimeList& list)
+{
+    std::string bytes;
+    for (const std::string& entry : list) {
+        bytes += entry;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void LoadChimeFile(const std::string& path, ChimeList& list)
+{
+    if (!io::IsExistingFile(path))
+        return;
+    auto bytes = io::ReadWholeFile(path);
+    if (!bytes)
+        throw Failure(FormatMessage(kCannotOpenMessage, path));
+    list = SplitDataFile(*bytes);
+}
+
+void SaveChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks)
+{
+    if (!io::IsExistingFile(path))
+        return;
+    switch (io::ReplaceFileAtomically(path, JoinDataFile(list), hooks)) {
+    case io::ReplaceError::None:
+        return;
+    case io::ReplaceError::CannotCreate:
+        throw Failure(FormatMessage(kCannotCreateMessage, path));
+    case io::ReplaceError::WriteFailed:
+        throw Failure(kWriteErrorMessage);
+    }
+}
+
+} // namespace kronalo

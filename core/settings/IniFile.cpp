@@ -1,1 +1,263 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/IniFile.h"
+
+#include "Failure.h"
+#include "io/AtomicFile.h"
+#include "settings/IntegerRule.h"
+
+namespace kronalo {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The name of a section header line, or false when the line is none.
+bool sectionName(std::string_view line, std::string_view& name)
+{
+    const auto text = trimmed(line);
+    if (text.size() < 2 || text.front() != '[')
+        return false;
+    const auto close = text.find(']');
+    if (close == std::string_view::npos)
+        return false;
+    name = trimmed(text.substr(1, close - 1));
+    return true;
+}
+
+bool isComment(std::string_view line)
+{
+    const auto text = trimmed(line);
+    return !text.empty() && (text.front() == ';' || text.front() == '#');
+}
+
+// The key of a "key=value" line and where its value starts, or false.
+bool keyOf(std::string_view line, std::string_view& key, std::size_t& valueAt)
+{
+    if (isComment(line))
+        return false;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    key = trimmed(line.substr(0, eq));
+    valueAt = eq + 1;
+    return !key.empty();
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+IniDocument IniDocument::Parse(std::string_view bytes)
+{
+    IniDocument doc;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const auto end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            doc.m_lines.push_back({std::string(bytes.substr(start)), std::string()});
+            break;
+        }
+        const std::size_t endLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        doc.m_lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, endLength))});
+        start = end + endLength;
+    }
+    return doc;
+}
+
+bool IniDocument::Find(std::string_view section, std::string_view key, std::string& value) const
+{
+    bool inSection = false;
+    bool seenSection = false;
+    for (const Line& line : m_lines) {
+        std::string_view name;
+        if (sectionName(line.text, name)) {
+            // Only the first section of that name counts.
+            if (seenSection)
+                return false;
+            inSection = sameName(name, section);
+            seenSection = inSection;
+            continue;
+        }
+        std::string_view lineKey;
+        std::size_t valueAt = 0;
+        if (inSection && keyOf(line.text, lineKey, valueAt) && sameName(lineKey, key)) {
+            value = line.text.substr(valueAt, kMaxValueBytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string IniDocument::NewLineEnd() const
+{
+    // A file written with LF only stays that way; anything else gets CR LF.
+    bool anyEnd = false;
+    for (const Line& line : m_lines) {
+        if (line.end.empty())
+            continue;
+        if (line.end != "\n")
+            return "\r\n";
+        anyEnd = true;
+    }
+    return anyEnd ? "\n" : "\r\n";
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value)
+{
+    // A line break would split the entry into lines of its own; such a value is not stored.
+    if (!IsStorable(section, key, value))
+        return;
+    const std::string newEnd = NewLineEnd();
+    auto insertLine = [&](std::size_t at, std::string text) {
+        if (at > 0 && m_lines[at - 1].end.empty())
+            m_lines[at - 1].end = newEnd;
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), newEnd});
+    };
+
+    std::size_t sectionLine = m_lines.size();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        std::string_view name;
+        if (sectionName(m_lines[i].text, name) && sameName(name, section)) {
+            sectionLine = i;
+            break;
+        }
+    }
+    if (sectionLine == m_lines.size()) {
+        insertLine(m_lines.size(), "[" + std::string(section) + "]");
+        insertLine(m_lines.size(), std::string(key) + "=" + std::string(value));
+        return;
+    }
+
+    std::size_t lastKeyLine = sectionLine;
+    for (std::size_t i = sectionLine + 1; i < m_lines.size(); ++i) {
+        std::string_view name;
+        if (sectionName(m_lines[i].text, name))
+            break;
+        std::string_view lineKey;
+        std::size_t valueAt = 0;
+        if (!keyOf(m_lines[i].text, lineKey, valueAt))
+            continue;
+        if (sameName(lineKey, key)) {
+            m_lines[i].text.replace(valueAt, std::string::npos, value);
+            return;
+        }
+        lastKeyLine = i;
+    }
+    insertLine(lastKeyLine + 1, std::string(key) + "=" + std::string(value));
+}
+
+bool IniDocument::IsStorable(std::string_view section, std::string_view key, std::string_view value)
+{
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !key.empty()
+           && key.find('=') == std::string_view::npos && section.find(']') == std::string_view::npos;
+}
+
+std::string IniDocument::Serialize() const
+{
+    std::string bytes;
+    for (const Line& line : m_lines) {
+        bytes += line.text;
+        bytes += line.end;
+    }
+    return bytes;
+}
+
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    std::string value;
+    if (Load().Find(section, key, value))
+        return value;
+    return std::string(def);
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const
+{
+    std::string value;
+    if (!Load().Find(section, key, value))
+        return def;
+    return ParseIntegerText(value).value_or(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!IniDocument::IsStorable(section, key, value))
+        throw Failure("ファイル " + m_path + " に書き込めない値です");
+    std::string bytes;
+    if (io::IsExistingFile(m_path)) {
+        auto read = io::ReadWholeFile(m_path);
+        // Writing without the lines we could not read would lose them.
+        if (!read)
+            throw Failure(FormatMessage("ファイル %s は開けません", m_path));
+        bytes = std::move(*read);
+    }
+    IniDocument doc = IniDocument::Parse(bytes);
+    doc.Set(section, key, value);
+    Store(doc);
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+IniDocument IniFile::Load() const
+{
+    return IniDocument::Parse(io::ReadWholeFile(m_path).value_or(std::string()));
+}
+
+void IniFile::Store(const IniDocument& doc)
+{
+    switch (io::ReplaceFileAtomically(m_path, doc.Serialize())) {
+    case io::ReplaceError::None:
+        return;
+    case io::ReplaceError::CannotCreate:
+        throw Failure(FormatMessage("ファイル %s を作成できません", m_path));
+    case io::ReplaceError::WriteFailed:
+        throw Failure(FormatMessage("ファイル %s への書き込みエラー", m_path));
+    }
+}
+
+} // namespace kronalo

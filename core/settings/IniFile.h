@@ -21,15 +21,24 @@ public:
     static IniDocument Parse(std::string_view bytes);
 
     // The value of the first matching key in the first matching section, cut to
-    // 2047 bytes; nullopt-like behaviour through found.
+    // 2047 bytes. False (value untouched) when there is no such key.
     bool Find(std::string_view section, std::string_view key, std::string& value) const;
+    // Replaces the value in place, or adds the key after the last key of its
+    // section, or adds the section at the end. A call that IsStorable refuses
+    // changes nothing.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
+    // False when the names or the value would not survive a write and a read: a
+    // line break, an empty key, "=" in the key or "]" in the section name.
+    static bool IsStorable(std::string_view section, std::string_view key, std::string_view value);
+
     // The bytes to write back: unchanged lines as read, line ends as read; new
-    // lines end with CR LF.
+    // lines end with CR LF, or with LF in a file that uses LF only.
     std::string Serialize() const;
 
 private:
+    std::string NewLineEnd() const;
+
     struct Line {
         std::string text;
         std::string end; // the line end as read ("" for a last line without one)
