@@ -1,1 +1,465 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "timing/MainEngine.h"
+
+#include <string>
+
+#include "Failure.h"
+#include "chimes/TimeText.h"
+#include "io/AtomicFile.h"
+#include "settings/IniFile.h"
+#include "settings/IntegerRule.h"
+#include "settings/PathRule.h"
+#include "timing/FormatElapsed.h"
+
+namespace kronalo {
+
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+// Switching layouts moves the window by exactly the difference of the two sizes,
+// which keeps its bottom-right corner in place.
+constexpr int kLayoutDx = 84;
+constexpr int kLayoutDy = 80;
+
+double timeOfDayAfter(double timeOfDay, long long ms)
+{
+    // Built from whole milliseconds so that a tick at exactly the end compares equal.
+    return static_cast<double>(MillisecondsOfDay(timeOfDay) + ms) / kMsPerDay;
+}
+
+} // namespace
+
+MainEngine::MainEngine(Platform& platform, MainView& view)
+    : m_platform(platform)
+    , m_view(view)
+    , m_compare([this](std::string_view a, std::string_view b) { return m_platform.compareText(a, b); })
+{
+}
+
+void MainEngine::RefreshRegionalSettings()
+{
+    m_regional = m_platform.regionalSettings();
+}
+
+int MainEngine::CompareText(std::string_view a, std::string_view b)
+{
+    return m_compare(a, b);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void MainEngine::FormCreate()
+{
+    RefreshRegionalSettings();
+    // The restore event is forwarded to AppRestore by the window itself.
+    m_state.ChimeEnabled = true;
+
+    const ScreenSize screen = m_platform.screenSize();
+    m_view.moveWindow({screen.width - m_view.windowWidth(), screen.height - m_view.windowHeight()});
+
+    m_state.ChimeList.clear();
+    m_state.AlarmColor = clRed;
+    m_state.ChimeColor = clYellow;
+
+    LoadSettings();
+    LoadChimeList();
+
+    m_state.BackColor = m_view.panelColor();
+    m_state.FlashRestoreColor = m_state.BackColor;
+
+    m_view.setAlarmLabelVisible(m_state.AlarmArmed);
+    m_view.setChimeLabelVisible(m_state.ChimeEnabled);
+
+    SortChimeList();
+    SelectNextChime();
+}
+
+void MainEngine::FormActivate()
+{
+    m_platform.setTopmost(WindowId::Main);
+    if (m_state.RunMinimized)
+        m_view.setCaption(std::string()); // the next tick writes the clock again
+}
+
+bool MainEngine::FormCloseQuery()
+{
+    SaveSettings();
+    SaveChimeList(); // a failure here keeps the window open and timing running
+    StopTiming();
+    return true;
+}
+
+// ---------------------------------------------------------------- elapsed time
+
+void MainEngine::StartTiming()
+{
+    m_view.setStartCaption("Stop");
+    m_state.Running = true;
+    m_view.setResetEnabled(false);
+    m_state.StartTick = m_platform.tickCount();
+    m_platform.setTopmost(WindowId::Main);
+    if (m_state.RunMinimized)
+        m_platform.minimizeApplication();
+}
+
+void MainEngine::StopTiming()
+{
+    // The value of the last tick, not a fresh reading: the display already shows it.
+    m_state.AccumulatedMs = m_state.ElapsedMs;
+    m_state.Running = false;
+    m_view.setStartCaption("Start");
+    m_platform.setApplicationTitle(kAppTitle);
+    m_view.setResetEnabled(true);
+}
+
+void MainEngine::btn_StartClick()
+{
+    if (m_state.Running) {
+        StopTiming();
+        return;
+    }
+    m_state.CountdownLeft = m_state.CountdownSeconds;
+    if (m_state.CountdownLeft <= 0) {
+        StartTiming();
+        return;
+    }
+    m_state.CountdownStartTick = m_platform.tickCount();
+    m_view.showCountdown();
+}
+
+void MainEngine::btn_ResetClick()
+{
+    m_state.ElapsedMs = 0;
+    m_state.AccumulatedMs = 0;
+    m_view.setElapsedText(FormatElapsed(0));
+    m_view.setPanelColor(m_state.BackColor);
+    m_state.AlarmArmed = m_view.alarmBoxChecked();
+}
+
+void MainEngine::AppRestore()
+{
+    if (m_state.Running && m_state.RunMinimized)
+        StopTiming();
+}
+
+// ---------------------------------------------------------------- heartbeat
+
+void MainEngine::Timer1Timer()
+{
+    m_captionBuffer.assign("Kronalo[");
+    m_captionBuffer += FormatTimeOfDay(m_platform.timeOfDay(), m_regional);
+    m_captionBuffer += ']';
+    m_view.setCaption(m_captionBuffer);
+
+    if (m_state.Running) {
+        m_state.ElapsedMs = m_platform.tickCount() + m_state.AccumulatedMs - m_state.StartTick;
+        char text[16];
+        const std::size_t length = FormatElapsedTo(m_state.ElapsedMs, text);
+        const std::string elapsed(text, length);
+        m_view.setElapsedText(elapsed);
+        m_platform.setApplicationTitle("KRN:" + elapsed);
+    } else {
+        CountdownDuty();
+    }
+
+    if (m_state.NextChimeIndex >= 0 && m_state.ChimeEnabled && m_platform.timeOfDay() > m_state.NextChimeTime)
+        ChimeDuty();
+    if (m_state.Flashing && FlashExpired(m_platform.timeOfDay()))
+        FlashExpiryDuty();
+    if (m_state.AlarmArmed && m_state.ElapsedMs > m_state.AlarmMs)
+        AlarmDuty();
+}
+
+void MainEngine::CountdownDuty()
+{
+    if (m_state.CountdownLeft <= 0) {
+        if (m_view.countdownVisible()) {
+            m_view.hideCountdown();
+            StartTiming();
+        }
+        return;
+    }
+    // The label shows the value of the previous tick, so "0" is never shown.
+    m_view.setCountdownLabel(std::to_string(m_state.CountdownLeft));
+    const std::uint32_t passed = m_platform.tickCount() - m_state.CountdownStartTick;
+    const long long left = static_cast<long long>(m_state.CountdownSeconds) - static_cast<long long>(passed / 1000u);
+    m_state.CountdownLeft = static_cast<std::int32_t>(static_cast<std::uint32_t>(left));
+    m_platform.setTopmost(WindowId::Main);
+}
+
+void MainEngine::ChimeDuty()
+{
+    // The flash ends one second after the scheduled time, not after now.
+    m_state.FlashRestoreColor = m_view.panelColor();
+    m_view.setPanelColor(m_state.ChimeColor);
+    m_state.FlashEndTime = timeOfDayAfter(m_state.NextChimeTime, 1000);
+    m_state.FlashStartTime = m_state.NextChimeTime;
+    m_state.Flashing = true;
+
+    if (m_state.ChimeWave.empty())
+        m_platform.beep(BeepKind::Ok);
+    else
+        m_platform.playSound(m_state.ChimeWave, false);
+
+    ++m_state.NextChimeIndex;
+    ShowNextChime(true);
+}
+
+void MainEngine::ShowNextChime(bool afterLast)
+{
+    const auto& list = m_state.ChimeList;
+    if (m_state.NextChimeIndex >= 0 && static_cast<std::size_t>(m_state.NextChimeIndex) < list.size()) {
+        const std::string timeText = TimeTextAt(list, static_cast<std::size_t>(m_state.NextChimeIndex));
+        m_state.NextChimeTime = ParseTimeText(timeText, m_regional);
+        m_view.setChimeLabelCaption("Chime:" + FormatTimeOfDay(m_state.NextChimeTime, m_regional));
+        m_view.setChimeLabelHint(MessageFor(list, timeText, m_compare));
+        return;
+    }
+    m_state.NextChimeIndex = -1;
+    m_view.setChimeLabelCaption("Chime:No");
+    if (afterLast)
+        m_view.setChimeLabelHint("チャイムは設定されていません");
+}
+
+bool MainEngine::FlashExpired(double now) const
+{
+    double end = m_state.FlashEndTime;
+    // A flash begun just before midnight ends at a time of day of one or more; once
+    // the day has rolled over, compare against the same moment of the new day.
+    if (end >= 1.0 && now < m_state.FlashStartTime)
+        end -= 1.0;
+    return now > end;
+}
+
+void MainEngine::FlashExpiryDuty()
+{
+    m_view.setPanelColor(m_state.FlashRestoreColor);
+    m_state.Flashing = false;
+}
+
+void MainEngine::AlarmDuty()
+{
+    m_view.setPanelColor(m_state.AlarmColor);
+    m_platform.setApplicationTitle(kTimeOverTitle);
+    if (m_state.AlarmWave.empty())
+        m_platform.beep(BeepKind::Question);
+    m_state.AlarmArmed = false;
+    if (m_view.forceStopBoxChecked()) {
+        m_platform.bringToFront();
+        if (m_platform.restoreApplication())
+            AppRestore(); // the restore event runs at once, inside this tick
+        StopTiming();
+        m_view.showNotice();
+    }
+}
+
+// ---------------------------------------------------------------- flash
+
+void MainEngine::BeginFlash(TColor color, int seconds, int milliseconds)
+{
+    m_state.FlashRestoreColor = m_view.panelColor();
+    m_view.setPanelColor(color);
+    const double now = m_platform.timeOfDay();
+    m_state.FlashEndTime = timeOfDayAfter(now, seconds * 1000LL + milliseconds);
+    m_state.FlashStartTime = now;
+    m_state.Flashing = true;
+}
+
+void MainEngine::BitBtn1Click()
+{
+    BeginFlash(clAqua, 1, 0);
+}
+
+// ---------------------------------------------------------------- layouts
+
+void MainEngine::ApplyLayout()
+{
+    m_view.showLayout(m_state.MiniMode);
+    WindowPos pos = m_view.windowPos();
+    if (m_state.MiniMode) {
+        pos.top += kLayoutDy;
+        pos.left += kLayoutDx;
+    } else {
+        pos.top -= kLayoutDy;
+        pos.left -= kLayoutDx;
+    }
+    m_view.moveWindow(pos);
+}
+
+void MainEngine::BitBtn3Click()
+{
+    m_state.MiniMode = !m_state.MiniMode;
+    ApplyLayout();
+}
+
+// ---------------------------------------------------------------- settings file
+
+std::string MainEngine::SettingsPath()
+{
+    return ReplaceExtension(m_platform.executablePath(), ".ini");
+}
+
+std::string MainEngine::DefaultDataFilePath()
+{
+    return ReplaceExtension(m_platform.executablePath(), ".dat");
+}
+
+void MainEngine::LoadSettings()
+{
+    const std::string path = SettingsPath();
+    if (!io::IsExistingFile(path))
+        return;
+    // One read of the file serves all eleven keys.
+    const IniDocument doc = IniDocument::Parse(io::ReadWholeFile(path).value_or(std::string()));
+    auto readString = [&](std::string_view section, std::string_view key) {
+        std::string value;
+        return doc.Find(section, key, value) ? value : std::string();
+    };
+    auto readInteger = [&](std::string_view section, std::string_view key, std::int32_t def) {
+        std::string value;
+        if (!doc.Find(section, key, value))
+            return def;
+        return ParseIntegerText(value).value_or(def);
+    };
+
+    m_state.MiniMode = readInteger("WinPos", "Mini", m_state.MiniMode ? 1 : 0) != 0;
+    ApplyLayout();
+
+    WindowPos pos = m_view.windowPos();
+    pos.top = readInteger("WinPos", "Top", pos.top);
+    m_view.moveWindow(pos);
+    pos.left = readInteger("WinPos", "Left", pos.left);
+    m_view.moveWindow(pos);
+
+    m_state.ChimeWave = readString("Wave", "Chime");
+    m_state.AlarmWave = readString("Wave", "Alarm");
+    m_state.DataFile = readString("Data", "File");
+    m_state.CountdownSeconds = readInteger("Data", "CountDown", 0);
+
+    m_view.setPanelColor(static_cast<TColor>(readInteger("Color", "Back", 32768)));
+    m_view.setElapsedFontColor(static_cast<TColor>(readInteger("Color", "Font", 0)));
+    m_state.AlarmColor = static_cast<TColor>(readInteger("Color", "Alarm", 255));
+    m_state.ChimeColor = static_cast<TColor>(readInteger("Color", "Chime", 65535));
+
+    m_view.setLabelFontColor(m_view.elapsedFontColor());
+    m_state.CountdownLeft = m_state.CountdownSeconds;
+
+    if (m_state.DataFile.empty())
+        m_state.DataFile = DefaultDataFilePath();
+}
+
+void MainEngine::SaveSettings()
+{
+    const std::string path = SettingsPath();
+    std::string bytes;
+    if (io::IsExistingFile(path)) {
+        auto read = io::ReadWholeFile(path);
+        if (!read)
+            return; // a file we cannot read is never replaced by one without its other lines
+        bytes = std::move(*read);
+    }
+    IniDocument doc = IniDocument::Parse(bytes);
+    auto color = [](TColor c) { return std::to_string(static_cast<std::int32_t>(c)); };
+    const WindowPos pos = m_view.windowPos();
+    doc.Set("WinPos", "Top", std::to_string(pos.top));
+    doc.Set("WinPos", "Left", std::to_string(pos.left));
+    doc.Set("WinPos", "Mini", m_state.MiniMode ? "1" : "0");
+    doc.Set("Wave", "Chime", m_state.ChimeWave);
+    doc.Set("Wave", "Alarm", m_state.AlarmWave);
+    doc.Set("Data", "File", m_state.DataFile);
+    doc.Set("Data", "CountDown", std::to_string(m_state.CountdownSeconds));
+    doc.Set("Color", "Back", color(m_state.BackColor));
+    doc.Set("Color", "Font", color(m_view.elapsedFontColor()));
+    doc.Set("Color", "Alarm", color(m_state.AlarmColor));
+    doc.Set("Color", "Chime", color(m_state.ChimeColor));
+    try {
+        IniFile(path).Store(doc);
+    } catch (const std::exception&) {
+        // A settings file that cannot be written is given up silently; closing goes on.
+    }
+}
+
+// ---------------------------------------------------------------- chimes
+
+void MainEngine::LoadChimeList()
+{
+    LoadChimeFile(m_state.DataFile, m_state.ChimeList);
+}
+
+void MainEngine::SaveChimeList()
+{
+    SaveChimeFile(m_state.DataFile, m_state.ChimeList);
+}
+
+void MainEngine::SortChimeList()
+{
+    kronalo::SortChimeList(m_state.ChimeList, m_compare);
+}
+
+void MainEngine::SelectNextChime()
+{
+    const auto& list = m_state.ChimeList;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const double at = ParseTimeText(TimeTextAt(list, i), m_regional);
+        if (m_platform.timeOfDay() > at)
+            m_state.NextChimeIndex = static_cast<std::int32_t>(i + 1);
+    }
+    ShowNextChime(false);
+}
+
+// ---------------------------------------------------------------- settings dialog
+
+void MainEngine::ConfirmSettings(const DialogValues& values)
+{
+    // The dialog's OK hands over its list before the apply step runs.
+    m_state.ChimeList = values.chimeList;
+
+    m_state.AlarmArmed = values.alarmChecked;
+    m_state.AlarmMs = values.alarmDuration;
+    m_view.setAlarmLabelCaption("Alarm:" + FormatElapsed(m_state.AlarmMs));
+    m_state.ChimeEnabled = values.chimeChecked;
+    m_state.RunMinimized = values.runMinimizedChecked;
+    m_state.ChimeWave = values.chimeWave;
+    m_state.AlarmWave = values.alarmWave;
+    m_state.DataFile = values.dataFile;
+    m_state.CountdownSeconds = values.countdownSeconds;
+    m_state.CountdownLeft = values.countdownSeconds;
+
+    SaveChimeList(); // a failure ends the apply step here
+
+    m_view.setPanelColor(values.backColor);
+    m_view.setElapsedFontColor(values.fontColor);
+    m_state.BackColor = m_view.panelColor();
+    m_state.FlashRestoreColor = m_state.BackColor; // a running flash ends on the new background
+    m_state.AlarmColor = values.alarmColor;
+    m_state.ChimeColor = values.chimeColor;
+    m_view.setLabelFontColor(m_view.elapsedFontColor());
+}
+
+void MainEngine::UpdateLabelVisibility()
+{
+    m_view.setAlarmLabelVisible(m_state.AlarmArmed);
+    m_view.setChimeLabelVisible(m_state.ChimeEnabled);
+}
+
+// ---------------------------------------------------------------- time-over notice
+
+void MainEngine::NoticeActivate()
+{
+    m_platform.setTopmost(WindowId::Notice);
+    m_platform.playSound(m_state.AlarmWave, true);
+}
+
+void MainEngine::NoticeOk()
+{
+    m_platform.stopSound();
+}
+
+NoticeBlink MainEngine::NextNoticeBlink(TColor labelFontColor)
+{
+    if (labelFontColor == clBlack)
+        return {clYellow, clRed, true};
+    return {clBlack, clBtnFace, false};
+}
+
+} // namespace kronalo

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up and closing against real settings and data files beside the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "Failure.h"
+
+namespace kronalo::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The non-empty lines of a file, line ends removed.
+Lines linesOf(const std::string& bytes)
+{
+    Lines lines;
+    std::string line;
+    for (char c : bytes) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty())
+                lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+class SettingsTest : public EngineFixture {};
+
+TEST_F(SettingsTest, FirstStartSitsInTheCornerAndClosingWritesElevenKeysInOrder)
+{
+    engine.FormCreate();
+    EXPECT_EQ(view.pos.left, 1024 - 214);
+    EXPECT_EQ(view.pos.top, 768 - 174);
+    EXPECT_EQ(view.layoutCount, 0); // no settings file: the designed layout stays
+    EXPECT_EQ(engine.state().DataFile, "");
+    EXPECT_EQ(engine.state().AlarmColor, clRed);
+    EXPECT_EQ(engine.state().ChimeColor, clYellow);
+    EXPECT_FALSE(view.alarmVisible);
+    EXPECT_TRUE(view.chimeVisible);
+
+    engine.btn_StartClick();
+    EXPECT_TRUE(engine.FormCloseQuery());
+    EXPECT_FALSE(engine.state().Running);
+    EXPECT_EQ(linesOf(readFile(iniPath())),
+              (Lines{"[WinPos]", "Top=594", "Left=810", "Mini=0", "[Wave]", "Chime=", "Alarm=", "[Data]", "File=",
+                     "CountDown=0", "[Color]", "Back=32768", "Font=0", "Alarm=255", "Chime=65535"}));
+    EXPECT_FALSE(io::IsExistingFile(datPath())); // never created by the program
+}
+
+TEST_F(SettingsTest, AnEmptyFileAppliesTheNormalLayoutAndTheDefaultDataFile)
+{
+    writeFile(iniPath(), "");
+    view.labelColor = clWindowText;
+    engine.FormCreate();
+    EXPECT_EQ(view.layoutCount, 1);
+    EXPECT_EQ(view.pos.left, 1024 - 214 - 84);
+    EXPECT_EQ(view.pos.top, 768 - 174 - 80);
+    EXPECT_EQ(engine.state().DataFile, datPath());
+    EXPECT_EQ(view.labelColor, clBlack);
+}
+
+TEST_F(SettingsTest, StoredLayoutPositionAndValuesAreInForce)
+{
+    writeFile(iniPath(), "[winpos]\nMINI=1\nTop=0x64\nLeft=  $C8\n[Wave]\nChime=/s/c.wav\nAlarm=/s/a.wav\n"
+                         "[Data]\nFile=/d/list.dat\nCountDown=30\n[Color]\nBack=-2147483633\nFont=255\nAlarm=1e2\n");
+    engine.FormCreate();
+    EXPECT_TRUE(engine.state().MiniMode);
+    EXPECT_TRUE(view.compact);
+    EXPECT_EQ(view.pos.top, 100);
+    EXPECT_EQ(view.pos.left, 200);
+    EXPECT_EQ(engine.state().ChimeWave, "/s/c.wav");
+    EXPECT_EQ(engine.state().AlarmWave, "/s/a.wav");
+    EXPECT_EQ(engine.state().DataFile, "/d/list.dat");
+    EXPECT_EQ(engine.state().CountdownSeconds, 30);
+    EXPECT_EQ(engine.state().CountdownLeft, 30);
+    EXPECT_EQ(view.panel, clBtnFace);
+    EXPECT_EQ(engine.state().BackColor, clBtnFace);
+    EXPECT_EQ(view.elapsedColor, 255u);
+    EXPECT_EQ(view.labelColor, 255u);
+    EXPECT_EQ(engine.state().AlarmColor, clRed); // "1e2" breaks the integer rule
+    EXPECT_EQ(engine.state().ChimeColor, clYellow);
+}
+
+TEST_F(SettingsTest, MiniWithoutAPositionStaysWhereTheLayoutMovedIt)
+{
+    writeFile(iniPath(), "[WinPos]\r\nMini=1\r\n");
+    engine.FormCreate();
+    EXPECT_EQ(view.pos.left + view.windowWidth(), 1024);
+    EXPECT_EQ(view.pos.top + view.windowHeight(), 768);
+}
+
+TEST_F(SettingsTest, SavingKeepsEveryOtherLineAndWritesTheBackgroundNotTheFlash)
+{
+    writeFile(iniPath(), "; my notes\r\n[Extra]\r\nkeep=this\r\n[Color]\r\nBack=255\r\n");
+    engine.FormCreate();
+    engine.BitBtn1Click(); // the panel is aqua while closing
+    engine.FormCloseQuery();
+    const Lines lines = linesOf(readFile(iniPath()));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4), (Lines{"; my notes", "[Extra]", "keep=this", "[Color]"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Back=255"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Color]"), 1);
+}
+
+TEST_F(SettingsTest, ChimeListIsReadSortedAndWrittenBackWithCrLf)
+{
+    writeFile(iniPath(), "[Data]\r\nFile=" + datPath() + "\r\n");
+    writeFile(datPath(), "08:00:00=A\r\n07:30:00=B");
+    engine.FormCreate();
+    EXPECT_EQ(engine.state().ChimeList, (ChimeList{"07:30:00=B", "08:00:00=A"}));
+    engine.FormCloseQuery();
+    EXPECT_EQ(readFile(datPath()), "07:30:00=B\r\n08:00:00=A\r\n");
+}
+
+TEST_F(SettingsTest, AListThatCannotBeWrittenBackKeepsTheWindowOpenAndTimingOn)
+{
+    engine.FormCreate();
+    engine.btn_StartClick();
+    // An existing file in a folder nobody may create files in, even root.
+    engine.state().DataFile = "/proc/version";
+    try {
+        engine.FormCloseQuery();
+        FAIL() << "the close request must fail";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "ファイル /proc/version を作成できません");
+    }
+    EXPECT_TRUE(engine.state().Running);
+    EXPECT_TRUE(io::IsExistingFile(iniPath())); // the settings were saved first
+}
+
+TEST_F(SettingsTest, AnUnwritableSettingsFolderIsIgnoredOnClose)
+{
+    platform.exePath = "/proc/kronalo"; // no settings file can be made there
+    engine.FormCreate();
+    EXPECT_TRUE(engine.FormCloseQuery());
+}
+
+} // namespace
+} // namespace kronalo::test

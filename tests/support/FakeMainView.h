@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A main window without a window: it remembers what the engine showed.
+#pragma once
+
+#include <string>
+
+#include "timing/MainView.h"
+
+namespace kronalo::test {
+
+class FakeMainView : public MainView {
+public:
+    std::string caption = "Kronalo";
+    std::string elapsedText = "00:00'00\"00";
+    TColor elapsedColor = clBlack;
+    TColor labelColor = clWindowText;
+    TColor panel = clGreen;
+    std::string startCaption = "Start";
+    bool resetEnabled = true;
+    std::string alarmCaption = "Alarm:00:00'00\"00";
+    bool alarmVisible = false;
+    std::string chimeCaption = "chime:";
+    std::string chimeHint = "次のチャイムは";
+    bool chimeVisible = true;
+    WindowPos pos{0, 0};
+    bool compact = false;
+    int layoutCount = 0;
+    bool countdownShown = false;
+    int countdownShowCount = 0;
+    std::string countdownLabel = "CD";
+    int noticeShowCount = 0;
+    bool alarmBox = false;
+    bool forceStopBox = false;
+
+    // Outer sizes of the two layouts (client area plus the same frame).
+    static constexpr int kNormalWidth = 214, kNormalHeight = 174;
+    static constexpr int kCompactWidth = 130, kCompactHeight = 94;
+
+    void setCaption(const std::string& text) override { caption = text; }
+    void setElapsedText(const std::string& text) override { elapsedText = text; }
+    void setElapsedFontColor(TColor color) override { elapsedColor = color; }
+    TColor elapsedFontColor() const override { return elapsedColor; }
+    void setLabelFontColor(TColor color) override { labelColor = color; }
+    void setPanelColor(TColor color) override { panel = color; }
+    TColor panelColor() const override { return panel; }
+    void setStartCaption(const std::string& text) override { startCaption = text; }
+    void setResetEnabled(bool enabled) override { resetEnabled = enabled; }
+    void setAlarmLabelCaption(const std::string& text) override { alarmCaption = text; }
+    void setAlarmLabelVisible(bool visible) override { alarmVisible = visible; }
+    void setChimeLabelCaption(const std::string& text) override { chimeCaption = text; }
+    void setChimeLabelHint(const std::string& text) override { chimeHint = text; }
+    void setChimeLabelVisible(bool visible) override { chimeVisible = visible; }
+    WindowPos windowPos() const override { return pos; }
+    void moveWindow(WindowPos p) override { pos = p; }
+    int windowWidth() const override { return compact ? kCompactWidth : kNormalWidth; }
+    int windowHeight() const override { return compact ? kCompactHeight : kNormalHeight; }
+    void showLayout(bool c) override
+    {
+        compact = c;
+        ++layoutCount;
+    }
+    void showCountdown() override
+    {
+        countdownShown = true;
+        ++countdownShowCount;
+    }
+    void hideCountdown() override { countdownShown = false; }
+    bool countdownVisible() const override { return countdownShown; }
+    void setCountdownLabel(const std::string& text) override { countdownLabel = text; }
+    void showNotice() override { ++noticeShowCount; }
+    bool alarmBoxChecked() const override { return alarmBox; }
+    bool forceStopBoxChecked() const override { return forceStopBox; }
+};
+
+} // namespace kronalo::test
