@@ -1,1 +1,230 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LinuxPlatform.h"
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include "LocaleSettings.h"
+#include "SoundPlayer.h"
+#include "TextCodec.h"
+#include "X11IconName.h"
+
+namespace kronalo {
+
+LinuxPlatform::LinuxPlatform(QObject* parent)
+    : QObject(parent)
+    , m_sound(new SoundPlayer(this))
+{
+    readLocale();
+    // The desktop announces a new locale to the application object.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+void LinuxPlatform::registerWindow(WindowId id, QWidget* widget)
+{
+    m_windows.at(static_cast<std::size_t>(id)) = widget;
+    if (id == WindowId::Main)
+        applyIconName();
+}
+
+void LinuxPlatform::setHelpHandler(HelpHandler handler)
+{
+    m_helpHandler = std::move(handler);
+}
+
+QWidget* LinuxPlatform::window(WindowId id) const
+{
+    return m_windows.at(static_cast<std::size_t>(id)).data();
+}
+
+std::uint32_t LinuxPlatform::tickCount()
+{
+    // The boot-time clock keeps counting through suspend, as elapsed time should.
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000U + static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
+    return static_cast<std::uint32_t>(ms);
+}
+
+double LinuxPlatform::timeOfDay()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    long long ms = ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + now.tv_nsec / 1000000;
+    ms = std::min(ms, 86399999LL); // a leap second (tm_sec 60) must not reach the next day
+    return static_cast<double>(ms) / 86400000.0;
+}
+
+ScreenSize LinuxPlatform::screenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect geometry = screen->geometry();
+    return {geometry.width(), geometry.height()};
+}
+
+void LinuxPlatform::setTopmost(WindowId id)
+{
+    QWidget* widget = window(id);
+    if (!widget)
+        return;
+    QWindow* handle = widget->windowHandle();
+    if (!handle) {
+        // Not created yet, so not shown: the flag simply goes with the window.
+        widget->setWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint);
+        return;
+    }
+    // QWidget::setWindowFlags would hide and re-show the window; the QWindow
+    // takes the flag in place (on X11 as _NET_WM_STATE_ABOVE), and the widget
+    // is told so that it keeps the flag should it rebuild its window.
+    if (!handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint);
+    if (widget->isVisible() && !widget->isMinimized())
+        handle->raise();
+}
+
+void LinuxPlatform::minimizeApplication()
+{
+    if (QWidget* main = window(WindowId::Main))
+        main->showMinimized();
+}
+
+bool LinuxPlatform::restoreApplication()
+{
+    QWidget* main = window(WindowId::Main);
+    if (!main || !main->isMinimized())
+        return false;
+    main->showNormal();
+    main->raise();
+    return true;
+}
+
+void LinuxPlatform::bringToFront()
+{
+    QWidget* main = window(WindowId::Main);
+    if (!main)
+        return;
+    main->raise();
+    // On X11 this asks the window manager through _NET_ACTIVE_WINDOW.
+    main->activateWindow();
+}
+
+void LinuxPlatform::flashWindow(WindowId id, bool on)
+{
+    // The desktop's attention hint lasts until the window is activated, so
+    // there is nothing to withdraw; a hidden window asks for nothing.
+    QWidget* widget = window(id);
+    if (on && widget && widget->isVisible())
+        QApplication::alert(widget, 0);
+}
+
+void LinuxPlatform::setApplicationTitle(const std::string& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    applyIconName();
+    emit applicationTitleChanged(decodeText(m_title));
+}
+
+std::string LinuxPlatform::applicationTitle() const
+{
+    return m_title;
+}
+
+void LinuxPlatform::applyIconName()
+{
+    if (QWidget* main = window(WindowId::Main))
+        setX11IconName(main->windowHandle(), decodeText(m_title));
+}
+
+void LinuxPlatform::beep(BeepKind kind)
+{
+    m_sound->beep(kind);
+}
+
+void LinuxPlatform::playSound(const std::string& file, bool loop)
+{
+    if (!file.empty())
+        m_sound->playFile(file, loop);
+    else if (loop)
+        m_sound->playTone(BeepKind::Question, true);
+    else
+        m_sound->playTone(BeepKind::Ok, false);
+}
+
+void LinuxPlatform::stopSound()
+{
+    m_sound->stop();
+}
+
+void LinuxPlatform::showHelp(const std::string& helpFile, HelpCommand command, int data)
+{
+    m_lastHelp = HelpRequest{helpFile, command, data};
+    if (m_helpHandler)
+        m_helpHandler(helpFile, command, data);
+}
+
+RegionalSettings LinuxPlatform::regionalSettings()
+{
+    return m_regional;
+}
+
+int LinuxPlatform::compareText(std::string_view a, std::string_view b)
+{
+    const int order = m_collator.compare(decodeText(a), decodeText(b));
+    return (order > 0) - (order < 0);
+}
+
+std::string LinuxPlatform::executablePath()
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2); // may have been cut short
+    }
+}
+
+void LinuxPlatform::readLocale()
+{
+    const QLocale locale = QLocale::system();
+    m_regional = regionalSettingsFor(locale);
+    m_collator = QCollator(locale);
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator.setNumericMode(false);
+}
+
+bool LinuxPlatform::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+        readLocale();
+        emit regionalSettingsChanged();
+    } else if (event->type() == QEvent::Show && watched == window(WindowId::Main)) {
+        // Whatever the window system did at mapping, the icon name is ours.
+        applyIconName();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kronalo

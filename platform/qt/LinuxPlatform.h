@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The operating-system services on Linux, through Qt, X11 and POSIX.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QCollator>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/Platform.h"
+
+class QWidget;
+
+namespace kronalo {
+
+class SoundPlayer;
+
+class LinuxPlatform final : public QObject, public Platform {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinuxPlatform)
+
+public:
+    using HelpHandler = std::function<void(const std::string& file, HelpCommand command, int data)>;
+    struct HelpRequest {
+        std::string file;
+        HelpCommand command = HelpCommand::Contents;
+        int data = 0;
+    };
+
+    explicit LinuxPlatform(QObject* parent = nullptr);
+    ~LinuxPlatform() override;
+
+    /** Each window registers itself so the services can act on it. */
+    void registerWindow(WindowId id, QWidget* widget);
+    /** The help viewer; without one, help requests are only recorded. */
+    void setHelpHandler(HelpHandler handler);
+    /** @return the last help request, whether or not a viewer took it. */
+    std::optional<HelpRequest> lastHelpRequest() const { return m_lastHelp; }
+    /** The player behind playSound/beep, for those who need to watch it. */
+    SoundPlayer& soundPlayer() { return *m_sound; }
+
+    std::uint32_t tickCount() override;
+    double timeOfDay() override;
+    ScreenSize screenSize() override;
+
+    void setTopmost(WindowId window) override;
+    void minimizeApplication() override;
+    bool restoreApplication() override;
+    void bringToFront() override;
+    void flashWindow(WindowId window, bool on) override;
+
+    void setApplicationTitle(const std::string& title) override;
+    std::string applicationTitle() const override;
+
+    void beep(BeepKind kind) override;
+    void playSound(const std::string& file, bool loop) override;
+    void stopSound() override;
+
+    void showHelp(const std::string& helpFile, HelpCommand command, int data) override;
+
+    RegionalSettings regionalSettings() override;
+    int compareText(std::string_view a, std::string_view b) override;
+
+    std::string executablePath() override;
+
+signals:
+    void applicationTitleChanged(const QString& title);
+    void regionalSettingsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window(WindowId id) const;
+    void readLocale();
+    void applyIconName();
+
+    std::array<QPointer<QWidget>, 3> m_windows;
+    std::string m_title;
+    SoundPlayer* m_sound;
+    HelpHandler m_helpHandler;
+    std::optional<HelpRequest> m_lastHelp;
+    RegionalSettings m_regional;
+    QCollator m_collator;
+};
+
+} // namespace kronalo
