@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chime list: entries, sort order, the data file's text, and reading and
+// rewriting the file without ever losing the old one.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Failure.h"
+#include "TempFolder.h"
+#include "chimes/ChimeList.h"
+
+namespace kronalo::test {
+namespace {
+
+// ASCII case folding; the real comparison collates by the user's locale.
+int compareNoCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int ca = lower(static_cast<unsigned char>(a[i]));
+        const int cb = lower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+TEST(ChimeEntry, SplitsAtTheFirstEqualsSign)
+{
+    EXPECT_EQ(TimeTextOf("08:00:00=a=b"), "08:00:00");
+    EXPECT_EQ(MessageOf("08:00:00=a=b"), "a=b");
+    EXPECT_EQ(MessageOf("08:00:00="), "");
+    EXPECT_TRUE(HasSeparator("="));
+    EXPECT_EQ(TimeTextOf("no separator"), "");
+    EXPECT_EQ(MessageOf("no separator"), "");
+    EXPECT_FALSE(HasSeparator(""));
+    EXPECT_EQ(TimeTextAt({"x", "09:00:00=朝"}, 1), "09:00:00");
+}
+
+TEST(ChimeEntry, MessageForTakesTheFirstEntryWithASeparator)
+{
+    const ChimeList list = {"08:00:00", "08:00:00=first", "08:00:00=second", "09:00:00=x"};
+    EXPECT_EQ(MessageFor(list, "08:00:00", compareNoCase), "first");
+    EXPECT_EQ(MessageFor({"8:00 am=casefree"}, "8:00 AM", compareNoCase), "casefree");
+    EXPECT_EQ(MessageFor(list, "10:00:00", compareNoCase), "");
+}
+
+TEST(SortChimeList, OrdersByWholeTextIgnoringCase)
+{
+    ChimeList list = {"08:00:00=Banana", "8:00:00=late", "", "23:00:00=night", "08:00:00=apple", "07:30:00=B"};
+    SortChimeList(list, compareNoCase);
+    EXPECT_EQ(list, (ChimeList{"", "07:30:00=B", "08:00:00=apple", "08:00:00=Banana", "23:00:00=night",
+                               "8:00:00=late"}));
+}
+
+TEST(SortChimeList, KeepsTheOrderOfEntriesThatCompareEqual)
+{
+    ChimeList list = {"09:00:00=Tea", "09:00:00=tea", "08:00:00=x", "09:00:00=TEA"};
+    SortChimeList(list, compareNoCase);
+    EXPECT_EQ(list, (ChimeList{"08:00:00=x", "09:00:00=Tea", "09:00:00=tea", "09:00:00=TEA"}));
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    ChimeList expected;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SplitDataFileTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitDataFileTest, GivesOneEntryPerLine)
+{
+    EXPECT_EQ(SplitDataFile(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitDataFileTest,
+    ::testing::Values(
+        SplitCase{"LastLineWithoutEnd", "08:00:00=A\r\n07:30:00=B", {"08:00:00=A", "07:30:00=B"}},
+        SplitCase{"FinalEndAddsNoEntry", "a\r\nb\r\n", {"a", "b"}},
+        SplitCase{"LoneLf", "a\nb\n", {"a", "b"}},
+        SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+        SplitCase{"LfThenCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+        SplitCase{"BlankLineIsAnEmptyEntry", "a\r\n\r\nb", {"a", "", "b"}},
+        SplitCase{"OnlyALineEnd", "\r\n", {""}},
+        SplitCase{"EmptyFile", "", {}},
+        SplitCase{"NulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        SplitCase{"NulFirst", std::string("\0a", 2), {}},
+        SplitCase{"ByteOrderMarkKept", "\xEF\xBB\xBF" "08:00:00=x\r\n", {"\xEF\xBB\xBF" "08:00:00=x"}},
+        SplitCase{"NothingTrimmed", " 08:00:00 = x \t\r\n", {" 08:00:00 = x \t"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JoinDataFile, EndsEveryEntryWithCrLf)
+{
+    EXPECT_EQ(JoinDataFile({"07:30:00=B", "", "08:00:00=A"}), "07:30:00=B\r\n\r\n08:00:00=A\r\n");
+    EXPECT_EQ(JoinDataFile({}), "");
+}
+
+class ChimeFileTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string path = folder.file("kronalo.dat");
+    const std::string oldBytes = "08:00:00=old\r\n";
+
+    // Saves the list with a fault injected and returns the failure's text.
+    std::string saveWith(const io::ReplaceHooks& hooks)
+    {
+        try {
+            SaveChimeFile(path, {"09:00:00=new"}, &hooks);
+        } catch (const Failure& failure) {
+            return failure.what();
+        }
+        return "saved";
+    }
+};
+
+TEST_F(ChimeFileTest, LoadSortSaveRoundTrip)
+{
+    folder.write("kronalo.dat", "08:00:00=A\r\n07:30:00=B");
+    ChimeList list = {"stale"};
+    LoadChimeFile(path, list);
+    ASSERT_EQ(list, (ChimeList{"08:00:00=A", "07:30:00=B"}));
+    SortChimeList(list, compareNoCase);
+    SaveChimeFile(path, list);
+    EXPECT_EQ(readBytes(path), "07:30:00=B\r\n08:00:00=A\r\n");
+}
+
+TEST_F(ChimeFileTest, LfAndCrFilesAreWrittenBackWithCrLf)
+{
+    for (const std::string bytes : {"a\nb\n", "a\rb"}) {
+        folder.write("kronalo.dat", bytes);
+        ChimeList list;
+        LoadChimeFile(path, list);
+        SaveChimeFile(path, list);
+        EXPECT_EQ(readBytes(path), "a\r\nb\r\n");
+    }
+}
+
+TEST_F(ChimeFileTest, EmptyFileGivesAnEmptyListAndAnEmptyListAnEmptyFile)
+{
+    folder.write("kronalo.dat", "");
+    ChimeList list = {"kept"};
+    LoadChimeFile(path, list);
+    EXPECT_TRUE(list.empty());
+    folder.write("kronalo.dat", oldBytes);
+    SaveChimeFile(path, {});
+    EXPECT_TRUE(io::IsExistingFile(path));
+    EXPECT_EQ(readBytes(path), "");
+}
+
+TEST_F(ChimeFileTest, NoFileOrAFolderIsNeitherReadNorCreated)
+{
+    std::filesystem::create_directory(folder.file("folder.dat"));
+    for (const std::string& absent : {std::string(), path, folder.file("folder.dat")}) {
+        ChimeList list = {"kept"};
+        LoadChimeFile(absent, list);
+        EXPECT_EQ(list, ChimeList{"kept"}) << absent;
+        SaveChimeFile(absent, list);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder.dat")));
+}
+
+TEST_F(ChimeFileTest, UnreadableFileCannotBeOpened)
+{
+    folder.write("kronalo.dat", oldBytes);
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(path.c_str(), 0200);
+    const std::string result = runUnprivileged([this] {
+        ChimeList list = {"kept"};
+        try {
+            LoadChimeFile(path, list);
+        } catch (const Failure& failure) {
+            return std::string(failure.what()) + "|" + list.front();
+        }
+        return std::string("loaded");
+    });
+    EXPECT_EQ(result, "ファイル " + path + " は開けません|kept");
+}
+
+TEST_F(ChimeFileTest, ReadOnlyFileCannotBeCreatedAndStaysWhole)
+{
+    folder.write("kronalo.dat", oldBytes);
+    ::chmod(folder.path().c_str(), 0777); // the folder allows a temporary: only the file refuses
+    ::chmod(path.c_str(), 0444);
+    const std::string result = runUnprivileged([this] {
+        SaveChimeFile(path, {"09:00:00=new"});
+        return std::string("saved");
+    });
+    EXPECT_EQ(result, "ファイル " + path + " を作成できません");
+    EXPECT_EQ(readBytes(path), oldBytes);
+    EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path(), path) << "no temporary left behind";
+}
+
+TEST_F(ChimeFileTest, UnwritableFolderCannotBeCreated)
+{
+    folder.write("kronalo.dat", oldBytes);
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(path.c_str(), 0666);
+    const std::string result = runUnprivileged([this] {
+        SaveChimeFile(path, {"09:00:00=new"});
+        return std::string("saved");
+    });
+    EXPECT_EQ(result, "ファイル " + path + " を作成できません");
+    EXPECT_EQ(readBytes(path), oldBytes);
+}
+
+struct FaultCase {
+    const char* name;
+    io::ReplaceHooks hooks;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChimeFileFaultTest : public ChimeFileTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ChimeFileFaultTest, WriteErrorLeavesTheOldFileByteForByte)
+{
+    folder.write("kronalo.dat", oldBytes);
+    EXPECT_EQ(saveWith(GetParam().hooks), "ストリームへの書き込みエラー");
+    EXPECT_EQ(readBytes(path), oldBytes);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "the temporary is removed";
+}
+
+auto vetoStep(const char* vetoed)
+{
+    return [vetoed](const char* step) { return std::string_view(step) != vetoed; };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChimeFileFaultTest,
+    ::testing::Values(FaultCase{"ShortWrite", {{}, [](std::size_t requested) { return requested / 2; }}},
+                      FaultCase{"DiskFullBeforeTheWrite", {vetoStep("write"), {}}},
+                      FaultCase{"FlushFails", {vetoStep("fsync"), {}}},
+                      FaultCase{"RenameFails", {vetoStep("rename"), {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChimeFileTest, ReplacementKeepsPermissions)
+{
+    folder.write("kronalo.dat", oldBytes);
+    ::chmod(path.c_str(), 0640);
+    SaveChimeFile(path, {"09:00:00=new"});
+    EXPECT_EQ(permissionsOf(path), 0640u);
+    EXPECT_EQ(readBytes(path), "09:00:00=new\r\n");
+}
+
+TEST_F(ChimeFileTest, SymlinkStaysALinkAndItsTargetIsRewritten)
+{
+    std::filesystem::create_directory(folder.file("real"));
+    const std::string target = folder.write("real/chimes.dat", oldBytes);
+    const std::string link = folder.file("kronalo.dat");
+    ASSERT_EQ(::symlink("real/chimes.dat", link.c_str()), 0);
+    SaveChimeFile(link, {"09:00:00=new"});
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readBytes(target), "09:00:00=new\r\n");
+}
+
+TEST(ReplaceFileAtomically, NewFileFollowsTheUmask)
+{
+    TempFolder folder;
+    const mode_t old = ::umask(027);
+    const auto result = io::ReplaceFileAtomically(folder.file("new.ini"), "x");
+    ::umask(old);
+    ASSERT_EQ(result, io::ReplaceError::None);
+    EXPECT_EQ(permissionsOf(folder.file("new.ini")), 0640u);
+    EXPECT_EQ(readBytes(folder.file("new.ini")), "x");
+}
+
+} // namespace
+} // namespace kronalo::test
