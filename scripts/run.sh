@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what is missing, builds a Release kronalo in build/ and starts it.
+# Its settings file kronalo.ini is kept beside it, in build/.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/deps.sh"
+kronalo_install_missing
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRONALO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build" --target kronalo -j"$(nproc)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "kronalo: no display to show the window on (DISPLAY is not set)" >&2
+    exit 1
+fi
+# No hiding of the program's own output or exit status: exec it.
+exec "$root/build/kronalo" "$@"
