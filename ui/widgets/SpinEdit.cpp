@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/widgets/SpinEdit.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include "platform/Platform.h"
+#include "settings/IntegerRule.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kronalo {
+
+namespace {
+
+constexpr int kButtonWidth = 13;
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 100;
+
+QToolButton* makeArrowButton(QWidget* parent, Qt::ArrowType arrow, const QString& name, const QString& accessibleName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(kRepeatDelayMs);
+    button->setAutoRepeatInterval(kRepeatIntervalMs);
+    return button;
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(Platform& platform, QWidget* parent)
+    : QLineEdit(parent)
+    , m_platform {platform}
+{
+    m_up = makeArrowButton(this, Qt::UpArrow, u"upButton"_s, u"増やす"_s);
+    m_down = makeArrowButton(this, Qt::DownArrow, u"downButton"_s, u"減らす"_s);
+    setTextMargins(0, 0, kButtonWidth, 0);
+    // The step happens on the press itself; with auto-repeat Qt emits pressed
+    // again on every repeat, so holding the button keeps stepping.
+    for (auto [button, delta] : {std::pair {m_up, 1}, std::pair {m_down, -1}}) {
+        connect(button, &QAbstractButton::pressed, this, [this, d = delta] {
+            setFocus(Qt::MouseFocusReason);
+            step(d);
+        });
+    }
+    connect(this, &QLineEdit::textChanged, this, [this] { emit changed(); });
+    placeButtons();
+}
+
+void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+std::int32_t SpinEdit::value() const
+{
+    return ParseIntegerText(text().toStdString()).value_or(m_minimum);
+}
+
+void SpinEdit::setValue(std::int64_t value)
+{
+    if (hasRange())
+        value = std::clamp<std::int64_t>(value, m_minimum, m_maximum);
+    // Without a range a step past the 32-bit limits wraps, as 32-bit integers do.
+    setText(QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(value))));
+}
+
+void SpinEdit::step(int delta)
+{
+    setValue(static_cast<std::int64_t>(value()) + delta);
+}
+
+bool SpinEdit::acceptsCharacter(QChar c) const
+{
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true; // control keys: Backspace, Ctrl+C/X/V and the like
+    if (c >= u'0' && c <= u'9')
+        return true;
+    if (c == u'+' || c == u'-')
+        return true;
+    const QString decimal = QString::fromStdString(m_platform.regionalSettings().decimalSeparator);
+    return !decimal.isEmpty() && c == decimal.front();
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        step(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!std::all_of(typed.begin(), typed.end(), [this](QChar c) { return acceptsCharacter(c); })) {
+        m_platform.beep(BeepKind::Ok);
+        event->accept();
+        return;
+    }
+    // Enter is not consumed here: QLineEdit passes it on to the dialog's default button.
+    QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (hasRange()) {
+        const std::int32_t v = value();
+        if (v < m_minimum || v > m_maximum)
+            setValue(v);
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+void SpinEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeButtons();
+}
+
+void SpinEdit::placeButtons()
+{
+    const int frame = 1;
+    const int inner = height() - 2 * frame;
+    const int upHeight = inner / 2;
+    const int left = width() - frame - kButtonWidth;
+    m_up->setGeometry(left, frame, kButtonWidth, upHeight);
+    m_down->setGeometry(left, frame + upHeight, kButtonWidth, inner - upHeight);
+}
+
+} // namespace kronalo
