@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AddMes/AddMes.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "chimes/TimeText.h"
+#include "core/Failure.h"
+#include "platform/qt/TextCodec.h"
+#include "timing/MainEngine.h"
+#include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Layout.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kronalo {
+
+namespace {
+
+// The design's outer size is 240 x 145 with a sizeable frame; Qt sizes the
+// client area, which that frame leaves at about 224 x 106.
+constexpr int kOuterWidth = 240;
+constexpr int kOuterHeight = 145;
+constexpr int kClientWidth = 224;
+constexpr int kClientHeight = 106;
+
+} // namespace
+
+TF_AddMes::TF_AddMes(MainEngine& engine, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint)
+    , m_engine {engine}
+{
+    setObjectName(u"F_AddMes"_s);
+    setWindowTitle(u"アラームの追加/編集"_s);
+    setFont(baseFont());
+    setBackgroundRole(QPalette::Button);
+    resize(kClientWidth, kClientHeight);
+
+    Label1 = new QLabel(u"時刻"_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    place(*Label1, 8, 16, 24, 12);
+    Label2 = new QLabel(u"ﾒｯｾｰｼﾞ"_s, this);
+    Label2->setObjectName(u"Label2"_s);
+    place(*Label2, 8, 48, 38, 12);
+
+    // Created in tab order: time, message, OK, Cancel.
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setAccessibleName(u"時刻"_s);
+    place(*Edit1, 48, 16, 169, 20);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(u"Edit2"_s);
+    Edit2->setAccessibleName(u"ﾒｯｾｰｼﾞ"_s);
+    place(*Edit2, 48, 48, 169, 20);
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+
+    Button1 = new QPushButton(u"O　K"_s, this);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setAccessibleName(u"OK"_s);
+    Button1->setDefault(true);
+    place(*Button1, 56, 80, 75, 25);
+    Button2 = new QPushButton(u"キャンセル"_s, this);
+    Button2->setObjectName(u"Button2"_s);
+    Button2->setAccessibleName(u"キャンセル"_s);
+    place(*Button2, 144, 80, 75, 25);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Button1);
+    setTabOrder(Button1, Button2);
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Guarded(m_engine.platform(), this, [this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The first showing starts in the time field; later ones where the user left off.
+    Edit1->setFocus();
+}
+
+TF_AddMes::~TF_AddMes() = default;
+
+int TF_AddMes::Execute()
+{
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(std::max(area.left(), area.left() + (area.width() - kOuterWidth) / 2),
+                 std::max(area.top(), area.top() + (area.height() - kOuterHeight) / 2));
+        }
+    }
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void TF_AddMes::setEntry(const std::string& timeText, const std::string& message)
+{
+    Edit1->setText(decodeText(timeText));
+    m_messageBytes = message;
+    m_messageShown = decodeText(message);
+    Edit2->setText(m_messageShown);
+}
+
+std::string TF_AddMes::timeText() const
+{
+    return encodeText(Edit1->text());
+}
+
+std::string TF_AddMes::messageText() const
+{
+    if (Edit2->text() == m_messageShown)
+        return m_messageBytes;
+    return encodeText(Edit2->text());
+}
+
+void TF_AddMes::Button1Click()
+{
+    try {
+        const double time = ParseTimeText(timeText(), m_engine.regional());
+        Edit1->setText(decodeText(FormatTimeText(time, m_engine.regional())));
+    } catch (const Failure&) {
+        // An unreadable time keeps the editor open, as typed, without a message.
+        return;
+    }
+    accept();
+}
+
+void TF_AddMes::keyPressEvent(QKeyEvent* event)
+{
+    // No button answers Esc here: a half-typed entry is not thrown away by a slip.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace kronalo
