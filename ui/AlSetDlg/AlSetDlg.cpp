@@ -1,0 +1,590 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AlSetDlg/AlSetDlg.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QSvgRenderer>
+#include <QTabWidget>
+
+#include "platform/qt/TextCodec.h"
+#include "ui/AddMes/AddMes.h"
+#include "ui/shared/Colors.h"
+#include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Layout.h"
+#include "ui/widgets/ColorSwatch.h"
+#include "ui/widgets/SpinEdit.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+// The resources live in this static library; naming the initialiser keeps the
+// linker from dropping them.
+static void initDialogResources()
+{
+    Q_INIT_RESOURCE(AlSetDlg);
+}
+
+namespace kronalo {
+
+namespace {
+
+constexpr int kClientWidth = 394;
+constexpr int kClientHeight = 382;
+constexpr int kHelpBasicPage = 18;
+constexpr int kHelpChimePage = 19;
+constexpr int kListItemHeight = 12;
+
+// A text field keeps the bytes it was given: read back unchanged, it gives them
+// again, so a path in a legacy encoding is not rewritten by merely showing it.
+constexpr const char* kBytesProperty = "kronaloBytes";
+
+void setFieldBytes(QLineEdit& field, const std::string& bytes)
+{
+    field.setProperty(kBytesProperty, QByteArray::fromStdString(bytes));
+    field.setText(decodeText(bytes));
+}
+
+std::string fieldBytes(const QLineEdit& field)
+{
+    const std::string original = field.property(kBytesProperty).toByteArray().toStdString();
+    if (field.text() == decodeText(original))
+        return original;
+    return encodeText(field.text());
+}
+
+// Rows keep the list's bytes beside the text shown.
+constexpr int kRowBytesRole = Qt::UserRole;
+
+class RowHeightDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kListItemHeight};
+    }
+};
+
+QIcon notePicture()
+{
+    // Drawn at twice the size so it stays sharp on denser screens.
+    QSvgRenderer renderer(u":/alsetdlg/note.svg"_s);
+    QPixmap pixmap(50, 50);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(2.0);
+    return QIcon(pixmap);
+}
+
+template<class W, class... Args>
+W* make(QWidget* parent, const QString& name, const Rect& where, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(name);
+    place(*w, where);
+    return w;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const Rect& where)
+{
+    auto* label = make<QLabel>(parent, name, where, text);
+    // Captions at the design's pixel positions; a wider font must not wrap them.
+    label->setWordWrap(false);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const Rect& where)
+{
+    auto* button = make<QPushButton>(parent, name, where, text);
+    button->setAccessibleName(text);
+    return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& text, const Rect& where)
+{
+    auto* box = make<QCheckBox>(parent, name, where, text);
+    box->setAccessibleName(text);
+    return box;
+}
+
+QPushButton* makePictureButton(QWidget* parent, const QString& name, const QString& description, const Rect& where)
+{
+    auto* button = make<QPushButton>(parent, name, where);
+    button->setIcon(notePicture());
+    button->setIconSize(QSize(25, 25));
+    button->setAccessibleName(description);
+    button->setToolTip(description);
+    return button;
+}
+
+const QStringList& waveFilters()
+{
+    static const QStringList filters {u"Wave File (*.wav)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
+    return filters;
+}
+
+const QStringList& dataFileFilters()
+{
+    static const QStringList filters {u"Chime Data File (*.dat)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
+    return filters;
+}
+
+} // namespace
+
+template<class F>
+void TAlarmSetDlg::guarded(F&& f)
+{
+    Guarded(m_platform, this, std::forward<F>(f));
+}
+
+TAlarmSetDlg::TAlarmSetDlg(MainEngine& engine, Platform& platform, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_engine {engine}
+    , m_platform {platform}
+{
+    initDialogResources();
+    buildWindow();
+    FormCreate();
+}
+
+TAlarmSetDlg::~TAlarmSetDlg() = default;
+
+void TAlarmSetDlg::buildWindow()
+{
+    setObjectName(u"AlarmSetDlg"_s);
+    setWindowTitle(u"各種設定"_s);
+    setFont(baseFont());
+    setBackgroundRole(QPalette::Button);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    // Created in tab order: OK, Cancel, the pages, Help.
+    OKBtn = makeButton(this, u"OKBtn"_s, u"OK"_s, {144, 352, 73, 25});
+    OKBtn->setDefault(true);
+    CancelBtn = makeButton(this, u"CancelBtn"_s, u"キャンセル"_s, {220, 352, 75, 25});
+    PageControl1 = make<QTabWidget>(this, u"PageControl1"_s, {8, 0, 377, 345});
+    PageControl1->setAccessibleName(u"各種設定"_s);
+    Button2 = makeButton(this, u"Button2"_s, u"ヘルプ"_s, {304, 352, 75, 25});
+
+    buildBasicPage();
+    buildChimePage();
+    PageControl1->setCurrentIndex(0);
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(u"OpenDialog1"_s);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    ColorDialog1 = new QColorDialog(this);
+    ColorDialog1->setObjectName(u"ColorDialog1"_s);
+    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+
+    QWidget* chain[] = {OKBtn, CancelBtn, PageControl1,
+                        CheckBox1, SpinEdit1, SpinEdit2, SpinEdit3, CheckBox2, ED_Alarm, BTN_wvAlarm, BitBtn2,
+                        SE_CountDown, CheckBox3, Panel1, Panel2, Panel3, Panel4,
+                        CHK_Chime, ListBox1, ed_DataFile, Button1, btn_Add, btn_Del, btn_Edit,
+                        BitBtn1, BTN_wvChime, ED_Chime, Button2};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            OKBtnClick();
+            accept();
+        });
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+}
+
+void TAlarmSetDlg::buildBasicPage()
+{
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(u"TabSheet1"_s);
+    PageControl1->addTab(TabSheet1, u"基本設定"_s);
+
+    GroupBox1 = make<QGroupBox>(TabSheet1, u"GroupBox1"_s, {16, 21, 345, 204}, u"Kronalo"_s);
+    CheckBox1 = makeCheckBox(GroupBox1, u"CheckBox1"_s, u"アラームを使用する"_s, {8, 16, 129, 17});
+    SpinEdit1 = make<SpinEdit>(GroupBox1, u"SpinEdit1"_s, {24, 96, 41, 21}, m_platform);
+    SpinEdit1->setAccessibleName(u"アラームの時"_s);
+    SpinEdit2 = make<SpinEdit>(GroupBox1, u"SpinEdit2"_s, {64, 96, 41, 21}, m_platform);
+    SpinEdit2->setAccessibleName(u"アラームの分"_s);
+    SpinEdit3 = make<SpinEdit>(GroupBox1, u"SpinEdit3"_s, {104, 96, 41, 21}, m_platform);
+    SpinEdit3->setAccessibleName(u"アラームの秒"_s);
+    CheckBox2 = makeCheckBox(GroupBox1, u"CheckBox2"_s, u"強制的に止める"_s, {16, 40, 105, 17});
+    ED_Alarm = make<QLineEdit>(GroupBox1, u"ED_Alarm"_s, {40, 125, 297, 20});
+    ED_Alarm->setAccessibleName(u"アラームのWaveファイル"_s);
+    BTN_wvAlarm = makeButton(GroupBox1, u"BTN_wvAlarm"_s, u"参照"_s, {128, 152, 49, 33});
+    BTN_wvAlarm->setAccessibleName(u"アラームのWaveファイルを参照"_s);
+    BitBtn2 = makePictureButton(GroupBox1, u"BitBtn2"_s, u"アラーム音を試す"_s, {184, 152, 33, 33});
+    SE_CountDown = make<SpinEdit>(GroupBox1, u"SE_CountDown"_s, {160, 96, 41, 21}, m_platform);
+    SE_CountDown->setAccessibleName(u"開始前の秒数"_s);
+    SE_CountDown->setRange(0, 10);
+    CheckBox3 = makeCheckBox(GroupBox1, u"CheckBox3"_s, u"最小化で実行"_s, {160, 16, 97, 17});
+    makeLabel(GroupBox1, u"Label1"_s, u"時："_s, {24, 80, 18, 12})->setBuddy(SpinEdit1);
+    makeLabel(GroupBox1, u"Label2"_s, u"分："_s, {64, 80, 18, 12})->setBuddy(SpinEdit2);
+    makeLabel(GroupBox1, u"Label3"_s, u"秒："_s, {104, 80, 18, 12})->setBuddy(SpinEdit3);
+    makeLabel(GroupBox1, u"Label6"_s, u"秒前："_s, {160, 80, 30, 12})->setBuddy(SE_CountDown);
+    makeLabel(GroupBox1, u"Label5"_s, u"Wave"_s, {8, 125, 27, 12})->setBuddy(ED_Alarm);
+    for (SpinEdit* field : {SpinEdit1, SpinEdit2, SpinEdit3, SE_CountDown})
+        field->setValue(0);
+
+    GroupBox3 = make<QGroupBox>(TabSheet1, u"GroupBox3"_s, {16, 232, 345, 65}, u"色"_s);
+    Panel1 = make<ColorSwatch>(GroupBox3, u"Panel1"_s, {40, 16, 65, 17});
+    Panel1->setAccessibleName(u"背景の色"_s);
+    Panel2 = make<ColorSwatch>(GroupBox3, u"Panel2"_s, {160, 16, 65, 17});
+    Panel2->setAccessibleName(u"文字の色"_s);
+    Panel3 = make<ColorSwatch>(GroupBox3, u"Panel3"_s, {160, 40, 65, 17});
+    Panel3->setAccessibleName(u"時報の色"_s);
+    Panel4 = make<ColorSwatch>(GroupBox3, u"Panel4"_s, {40, 40, 65, 17});
+    Panel4->setAccessibleName(u"警告の色"_s);
+    makeLabel(GroupBox3, u"Label8"_s, u"背景"_s, {8, 16, 24, 12})->setBuddy(Panel1);
+    makeLabel(GroupBox3, u"Label9"_s, u"文字"_s, {128, 16, 24, 12})->setBuddy(Panel2);
+    makeLabel(GroupBox3, u"Label11"_s, u"警告"_s, {8, 40, 24, 12})->setBuddy(Panel4);
+    makeLabel(GroupBox3, u"Label10"_s, u"時報"_s, {128, 40, 24, 12})->setBuddy(Panel3);
+
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(); }); });
+    connect(SpinEdit1, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit1Change(); }); });
+    connect(SpinEdit2, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit2Change(); }); });
+    connect(SpinEdit3, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit3Change(); }); });
+    connect(SE_CountDown, &SpinEdit::changed, this, [this] { guarded([this] { SE_CountDownChange(); }); });
+    connect(BTN_wvAlarm, &QPushButton::clicked, this, [this] { guarded([this] { BTN_wvAlarmClick(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    connect(Panel1, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel1Click(); }); });
+    connect(Panel2, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel2Click(); }); });
+    connect(Panel3, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel3Click(); }); });
+    connect(Panel4, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel4Click(); }); });
+}
+
+void TAlarmSetDlg::buildChimePage()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(u"TabSheet2"_s);
+    PageControl1->addTab(TabSheet2, u"チャイム"_s);
+
+    GroupBox2 = make<QGroupBox>(TabSheet2, u"GroupBox2"_s, {8, 21, 353, 196}, u"チャイム"_s);
+    CHK_Chime = makeCheckBox(GroupBox2, u"CHK_Chime"_s, u"チャイムを鳴らす"_s, {16, 16, 113, 17});
+    ListBox1 = make<QListWidget>(GroupBox2, u"ListBox1"_s, {64, 72, 217, 113});
+    ListBox1->setAccessibleName(u"チャイムの一覧"_s);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new RowHeightDelegate(ListBox1));
+    ed_DataFile = make<QLineEdit>(GroupBox2, u"ed_DataFile"_s, {64, 40, 217, 20});
+    ed_DataFile->setAccessibleName(u"ﾃﾞｰﾀﾌｧｲﾙ"_s);
+    Button1 = makeButton(GroupBox2, u"Button1"_s, u"参照..."_s, {288, 40, 57, 25});
+    Button1->setAccessibleName(u"ﾃﾞｰﾀﾌｧｲﾙを参照"_s);
+    btn_Add = makeButton(GroupBox2, u"btn_Add"_s, u"追加"_s, {288, 72, 57, 25});
+    btn_Del = makeButton(GroupBox2, u"btn_Del"_s, u"削除"_s, {288, 104, 57, 25});
+    btn_Edit = makeButton(GroupBox2, u"btn_Edit"_s, u"編集"_s, {288, 136, 57, 25});
+    makeLabel(GroupBox2, u"Label7"_s, u"ﾃﾞｰﾀﾌｧｲﾙ"_s, {8, 40, 52, 12})->setBuddy(ed_DataFile);
+
+    GroupBox4 = make<QGroupBox>(TabSheet2, u"GroupBox4"_s, {8, 224, 353, 89}, u"Wave"_s);
+    BitBtn1 = makePictureButton(GroupBox4, u"BitBtn1"_s, u"チャイム音を試す"_s, {304, 48, 33, 33});
+    BTN_wvChime = makeButton(GroupBox4, u"BTN_wvChime"_s, u"参照"_s, {248, 48, 49, 33});
+    BTN_wvChime->setAccessibleName(u"チャイムのWaveファイルを参照"_s);
+    ED_Chime = make<QLineEdit>(GroupBox4, u"ED_Chime"_s, {16, 21, 321, 20});
+    ED_Chime->setAccessibleName(u"チャイムのWaveファイル"_s);
+
+    disableRowButtons();
+
+    // A selection made by the user, by mouse or keyboard; the list's own
+    // changes run with its signals blocked and do not count.
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    connect(btn_Add, &QPushButton::clicked, this, [this] { guarded([this] { btn_AddClick(); }); });
+    connect(btn_Del, &QPushButton::clicked, this, [this] { guarded([this] { btn_DelClick(); }); });
+    connect(btn_Edit, &QPushButton::clicked, this, [this] { guarded([this] { btn_EditClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+    connect(BTN_wvChime, &QPushButton::clicked, this, [this] { guarded([this] { BTN_wvChimeClick(); }); });
+}
+
+void TAlarmSetDlg::FormCreate()
+{
+    const MainState& state = m_engine.state();
+    CHK_Chime->setChecked(state.ChimeEnabled);
+    CheckBox2->setEnabled(CheckBox1->isChecked());
+    CheckBox2->setChecked(CheckBox1->isChecked());
+    SpinEdit2->setValue(10);
+    setFieldBytes(*ED_Chime, state.ChimeWave);
+    setFieldBytes(*ED_Alarm, state.AlarmWave);
+    setFieldBytes(*ed_DataFile, state.DataFile);
+}
+
+int TAlarmSetDlg::Execute()
+{
+    FormShow();
+    if (!m_placed) {
+        // Centred on the screen the first time; later where the user left it.
+        m_placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        }
+    }
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+bool TAlarmSetDlg::alarmChecked() const
+{
+    return CheckBox1->isChecked();
+}
+
+bool TAlarmSetDlg::forceStopChecked() const
+{
+    return CheckBox2->isChecked();
+}
+
+void TAlarmSetDlg::FormShow()
+{
+    const MainState& state = m_engine.state();
+    disableRowButtons();
+    CheckBox3->setChecked(state.RunMinimized);
+    Panel1->setColor(state.BackColor);
+    if (m_fontColorSource)
+        Panel2->setColor(m_fontColorSource());
+    Panel3->setColor(state.ChimeColor);
+    Panel4->setColor(state.AlarmColor);
+    SE_CountDown->setValue(state.CountdownSeconds);
+    {
+        const QSignalBlocker block(ListBox1);
+        ListBox1->clear();
+    }
+    for (const std::string& entry : state.ChimeList)
+        insertSorted(entry);
+}
+
+void TAlarmSetDlg::OKBtnClick()
+{
+    // Unsigned 32-bit arithmetic: the sum wraps modulo 2^32 as the duration must.
+    const auto h = static_cast<std::uint32_t>(SpinEdit1->value());
+    const auto m = static_cast<std::uint32_t>(SpinEdit2->value());
+    const auto s = static_cast<std::uint32_t>(SpinEdit3->value());
+
+    DialogValues v;
+    v.alarmChecked = CheckBox1->isChecked();
+    v.alarmDuration = h * 3600000u + m * 60000u + s * 1000u;
+    v.chimeChecked = CHK_Chime->isChecked();
+    v.runMinimizedChecked = CheckBox3->isChecked();
+    v.chimeWave = fieldBytes(*ED_Chime);
+    v.alarmWave = fieldBytes(*ED_Alarm);
+    v.dataFile = fieldBytes(*ed_DataFile);
+    v.countdownSeconds = SE_CountDown->value();
+    v.backColor = Panel1->color();
+    v.fontColor = Panel2->color();
+    v.chimeColor = Panel3->color();
+    v.alarmColor = Panel4->color();
+    v.chimeList.reserve(static_cast<std::size_t>(ListBox1->count()));
+    for (int row = 0; row < ListBox1->count(); ++row)
+        v.chimeList.push_back(rowBytes(row));
+    m_values = std::move(v);
+}
+
+void TAlarmSetDlg::Button2Click()
+{
+    const int topic = PageControl1->currentWidget() == TabSheet2 ? kHelpChimePage : kHelpBasicPage;
+    m_platform.showHelp(kHelpFile, HelpCommand::Context, topic);
+}
+
+void TAlarmSetDlg::CheckBox1Click()
+{
+    const bool on = CheckBox1->isChecked();
+    CheckBox2->setEnabled(on);
+    if (!on)
+        CheckBox2->setChecked(false);
+}
+
+namespace {
+
+void zeroNegative(SpinEdit& field)
+{
+    if (field.value() < 0)
+        field.setValue(0);
+}
+
+} // namespace
+
+void TAlarmSetDlg::SpinEdit1Change()
+{
+    zeroNegative(*SpinEdit1);
+}
+
+void TAlarmSetDlg::SpinEdit2Change()
+{
+    zeroNegative(*SpinEdit2);
+}
+
+void TAlarmSetDlg::SpinEdit3Change()
+{
+    zeroNegative(*SpinEdit3);
+}
+
+void TAlarmSetDlg::SE_CountDownChange()
+{
+    zeroNegative(*SE_CountDown);
+}
+
+void TAlarmSetDlg::browse(QLineEdit& field, const QStringList& filters)
+{
+    OpenDialog1->setNameFilters(filters);
+    OpenDialog1->selectNameFilter(filters.value(m_filterIndex, filters.front()));
+    if (!m_lastFile.isEmpty())
+        OpenDialog1->selectFile(m_lastFile);
+    if (OpenDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    m_lastFile = chosen.front();
+    m_filterIndex = std::max<qsizetype>(0, filters.indexOf(OpenDialog1->selectedNameFilter()));
+    setFieldBytes(field, QFile::encodeName(m_lastFile).toStdString());
+}
+
+void TAlarmSetDlg::BTN_wvAlarmClick()
+{
+    browse(*ED_Alarm, waveFilters());
+}
+
+void TAlarmSetDlg::Button1Click()
+{
+    browse(*ed_DataFile, dataFileFilters());
+}
+
+void TAlarmSetDlg::BTN_wvChimeClick()
+{
+    browse(*ED_Chime, waveFilters());
+}
+
+void TAlarmSetDlg::BitBtn1Click()
+{
+    m_platform.playSound(fieldBytes(*ED_Chime), false);
+}
+
+void TAlarmSetDlg::BitBtn2Click()
+{
+    m_platform.playSound(fieldBytes(*ED_Alarm), false);
+}
+
+void TAlarmSetDlg::pickColor(ColorSwatch& swatch)
+{
+    ColorDialog1->setCurrentColor(toQColor(swatch.color()));
+    if (ColorDialog1->exec() == QDialog::Accepted)
+        swatch.setColor(fromQColor(ColorDialog1->selectedColor()));
+}
+
+void TAlarmSetDlg::Panel1Click()
+{
+    pickColor(*Panel1);
+}
+
+void TAlarmSetDlg::Panel2Click()
+{
+    pickColor(*Panel2);
+}
+
+void TAlarmSetDlg::Panel3Click()
+{
+    pickColor(*Panel3);
+}
+
+void TAlarmSetDlg::Panel4Click()
+{
+    pickColor(*Panel4);
+}
+
+std::string TAlarmSetDlg::rowBytes(int row) const
+{
+    return ListBox1->item(row)->data(kRowBytesRole).toByteArray().toStdString();
+}
+
+void TAlarmSetDlg::insertSorted(const std::string& row)
+{
+    // After the last row that does not sort above it: equal rows keep their order.
+    int low = 0;
+    int high = ListBox1->count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (m_engine.CompareText(row, rowBytes(mid)) < 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    auto* item = new QListWidgetItem(decodeText(row));
+    item->setData(kRowBytesRole, QByteArray::fromStdString(row));
+    const QSignalBlocker block(ListBox1);
+    ListBox1->insertItem(low, item);
+}
+
+void TAlarmSetDlg::disableRowButtons()
+{
+    btn_Del->setEnabled(false);
+    btn_Edit->setEnabled(false);
+}
+
+void TAlarmSetDlg::btn_AddClick()
+{
+    if (m_editor) {
+        m_editor->setEntry({}, {});
+        if (m_editor->Execute() == 1)
+            insertSorted(m_editor->timeText() + '=' + m_editor->messageText());
+    }
+    disableRowButtons();
+}
+
+void TAlarmSetDlg::btn_EditClick()
+{
+    QListWidgetItem* item = ListBox1->currentItem();
+    if (m_editor && item && item->isSelected()) {
+        const std::string row = item->data(kRowBytesRole).toByteArray().toStdString();
+        const auto eq = row.find('=');
+        if (eq == std::string::npos)
+            m_editor->setEntry({}, row);
+        else
+            m_editor->setEntry(row.substr(0, eq), row.substr(eq + 1));
+        if (m_editor->Execute() == 1) {
+            {
+                const QSignalBlocker block(ListBox1);
+                delete ListBox1->takeItem(ListBox1->row(item));
+                ListBox1->clearSelection();
+            }
+            insertSorted(m_editor->timeText() + '=' + m_editor->messageText());
+        }
+    }
+    disableRowButtons();
+}
+
+void TAlarmSetDlg::btn_DelClick()
+{
+    QListWidgetItem* item = ListBox1->currentItem();
+    if (item && item->isSelected()) {
+        const QSignalBlocker block(ListBox1);
+        delete ListBox1->takeItem(ListBox1->row(item));
+        ListBox1->clearSelection();
+    }
+    disableRowButtons();
+}
+
+void TAlarmSetDlg::ListBox1Click()
+{
+    // Only a row actually selected makes edit and delete meaningful.
+    const bool selected = !ListBox1->selectedItems().isEmpty();
+    btn_Edit->setEnabled(selected);
+    btn_Del->setEnabled(selected);
+}
+
+} // namespace kronalo
