@@ -157,7 +157,9 @@ ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& b
         return ReplaceError::CannotCreate;
 
     const auto slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Part of the name is enough to tell a stray temporary apart, and a long name
+    // must not push the temporary's past the file system's limit.
+    const std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
     std::string pattern = folder + "/." + name + ".XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)

@@ -245,6 +245,9 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 
 IniDocument IniFile::Load() const
 {
+    // Only a regular file is read: a folder or a pipe of that name reads as no file.
+    if (!io::IsExistingFile(m_path))
+        return {};
     return IniDocument::Parse(io::ReadWholeFile(m_path).value_or(std::string()));
 }
 

@@ -206,12 +206,13 @@ TEST_F(ChimeFileTest, ReadOnlyFileCannotBeCreatedAndStaysWhole)
 TEST_F(ChimeFileTest, UnwritableFolderCannotBeCreated)
 {
     folder.write("kronalo.dat", oldBytes);
-    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(folder.path().c_str(), 0555);
     ::chmod(path.c_str(), 0666);
     const std::string result = runUnprivileged([this] {
         SaveChimeFile(path, {"09:00:00=new"});
         return std::string("saved");
     });
+    ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(result, "ファイル " + path + " を作成できません");
     EXPECT_EQ(readBytes(path), oldBytes);
 }
@@ -262,6 +263,13 @@ TEST_F(ChimeFileTest, ReplacementKeepsPermissions)
     EXPECT_EQ(readBytes(path), "09:00:00=new\r\n");
 }
 
+TEST_F(ChimeFileTest, LongFileNameStillGetsATemporary)
+{
+    const std::string longPath = folder.write(std::string(250, 'c') + ".dat", oldBytes);
+    SaveChimeFile(longPath, {"09:00:00=new"});
+    EXPECT_EQ(readBytes(longPath), "09:00:00=new\r\n");
+}
+
 TEST_F(ChimeFileTest, SymlinkStaysALinkAndItsTargetIsRewritten)
 {
     std::filesystem::create_directory(folder.file("real"));
@@ -271,6 +279,16 @@ TEST_F(ChimeFileTest, SymlinkStaysALinkAndItsTargetIsRewritten)
     SaveChimeFile(link, {"09:00:00=new"});
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readBytes(target), "09:00:00=new\r\n");
+}
+
+TEST(ReplaceFileAtomically, DanglingLinkGetsItsTargetCreated)
+{
+    TempFolder folder;
+    const std::string link = folder.file("kronalo.ini");
+    ASSERT_EQ(::symlink("target.ini", link.c_str()), 0);
+    ASSERT_EQ(io::ReplaceFileAtomically(link, "x"), io::ReplaceError::None);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readBytes(folder.file("target.ini")), "x");
 }
 
 TEST(ReplaceFileAtomically, NewFileFollowsTheUmask)

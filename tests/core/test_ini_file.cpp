@@ -57,6 +57,13 @@ TEST_F(IniFileTest, MissingFileReadsDefaults)
     EXPECT_FALSE(io::IsExistingFile(path)) << "reading never creates the file";
 }
 
+TEST_F(IniFileTest, PipeOfThatNameReadsAsNoFile)
+{
+    // Reading a pipe would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(IniFile(path).ReadInteger("WinPos", "Top", 3), 3);
+}
+
 TEST_F(IniFileTest, IntegersAndFlagsFollowTheIntegerRule)
 {
     const IniFile ini = withFile("[WinPos]\nTop=0x64\nLeft=100px\nMini=-1\n"
