@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AboutDlg/AboutDlg.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include "timing/MainEngine.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+// Outside any namespace, as the macro requires; the icon lives in a static
+// library that nothing else references.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace {
+
+// The 96-dpi layout: left, top, width, height. Labels take their width and
+// height from their text; only their top-left corner is fixed.
+constexpr QRect kClient{0, 0, 224, 146};
+constexpr QRect kBevel1{8, 8, 209, 105};
+constexpr QRect kImage1{12, 12, 33, 33};
+constexpr QPoint kLabel3{76, 12};
+constexpr QPoint kLabel1{52, 28};
+constexpr QPoint kLabel2{64, 64};
+constexpr QPoint kLabel4{64, 88};
+constexpr QRect kButton1{24, 120, 73, 25};
+constexpr QRect kButton2{136, 120, 75, 25};
+
+const QString kVersionText = u"Ver. 1.00"_s;
+
+// IPA P Gothic stands in for the proportional Japanese UI font, Liberation
+// Serif for the Western serif: both keep the metrics the layout was drawn for.
+QFont formFont()
+{
+    QFont font(u"IPAPGothic"_s);
+    font.setPixelSize(12);
+    return font;
+}
+
+QFont titleFont()
+{
+    QFont font(u"Liberation Serif"_s);
+    font.setPixelSize(32);
+    font.setBold(true);
+    font.setItalic(true);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QPoint topLeft)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAccessibleName(text);
+    label->move(topLeft);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , m_platform(platform)
+{
+    initIconResources();
+    setObjectName(u"About"_s);
+    setWindowTitle(u"About"_s);
+    setFont(formFont());
+    setFixedSize(kClient.size());
+    // Modal to the main window only: the help viewer it opens must stay usable.
+    setWindowModality(Qt::WindowModal);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(u"Bevel1"_s);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Bevel1->setGeometry(kBevel1);
+    Bevel1->setAccessibleName(u"Kronalo について"_s);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(u"Image1"_s);
+    Image1->setGeometry(kImage1);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(u":/icons/kronalo-32.png"_s));
+    Image1->setAccessibleName(u"Kronalo のアイコン"_s);
+
+    Label3 = makeLabel(this, u"Label3"_s, u"ワープロ検定の練習に"_s, kLabel3);
+    Label1 = makeLabel(this, u"Label1"_s, u"Kronalo"_s, kLabel1);
+    Label1->setFont(titleFont());
+    Label1->adjustSize();
+    Label2 = makeLabel(this, u"Label2"_s, u"Ver."_s, kLabel2);
+    Label4 = makeLabel(this, u"Label4"_s, u"Kronalo 開発チーム"_s, kLabel4);
+
+    Button1 = new QPushButton(u"OK"_s, this);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setGeometry(kButton1);
+    Button1->setAccessibleName(u"OK"_s);
+    Button2 = new QPushButton(u"ヘルプ"_s, this);
+    Button2->setObjectName(u"Button2"_s);
+    Button2->setGeometry(kButton2);
+    Button2->setAccessibleName(u"ヘルプ"_s);
+    Button2->setAccessibleDescription(u"ヘルプの目次を開きます"_s);
+    setTabOrder(Button1, Button2);
+    Button1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &TAbout::Button2Click);
+
+    FormCreate();
+}
+
+TAbout::~TAbout() = default;
+
+void TAbout::FormCreate()
+{
+    Label2->setText(kVersionText);
+    Label2->setAccessibleName(kVersionText);
+    Label2->adjustSize();
+}
+
+void TAbout::Button2Click()
+{
+    m_platform.showHelp(kronalo::kHelpFile, kronalo::HelpCommand::Contents, 1);
+}
+
+void TAbout::setVisible(bool visible)
+{
+    // Centred on the screen the first time; afterwards it reopens where the
+    // user left it (a moved widget is not re-centred by Qt).
+    if (visible && !m_placed) {
+        m_placed = true;
+        const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (target) {
+            QRect frame(QPoint(0, 0), size());
+            frame.moveCenter(target->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::setVisible(visible);
+}
