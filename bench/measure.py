@@ -1,0 +1,82 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Runs kronalo (timing running) and the floor program on one private display, one
+after the other, and reports for each the CPU seconds used, the peak resident
+memory and the time from launch to the first mapped window, plus the ratios.
+
+usage: measure.py KRONALO FLOOR SECONDS
+"""
+
+from __future__ import annotations
+
+import os
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+
+import harness  # noqa: E402
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid: int) -> float:
+    # Fields after the command name, which may itself hold blanks or brackets.
+    fields = Path(f"/proc/{pid}/stat").read_text().rpartition(")")[2].split()
+    utime, stime = int(fields[11]), int(fields[12])
+    return (utime + stime) / CLOCK_TICKS
+
+
+def peak_rss_kib(pid: int) -> int:
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    raise harness.HarnessError("no VmHWM in /proc status")
+
+
+def measure(display: harness.Display, binary: Path, name: str, seconds: float, start_timing: bool) -> dict:
+    with harness.Program(display, binary=binary, name=name) as program:
+        launched = time.monotonic()
+        program.start()
+        # Polled as fast as the tools allow; the polling's own cost is in other processes.
+        window = harness.wait_until(lambda: program.windows() or None, 30, f"{name}'s first window",
+                                    interval=0.005)[0]
+        startup = time.monotonic() - launched
+        if start_timing:
+            window.settled_outer_geometry()
+            client = window.client_geometry()
+            window.click(37, client.height - 38)  # Start
+            harness.wait_until(lambda: (window.icon_name() or "").startswith("KRN:"), 5, "timing to run")
+        time.sleep(seconds)
+        if not program.running():
+            raise harness.HarnessError(f"{name} ended early:\n{program.log()}")
+        return {
+            "cpu": cpu_seconds(program.proc.pid),
+            "rss": peak_rss_kib(program.proc.pid),
+            "startup": startup,
+        }
+
+
+def main() -> int:
+    kronalo, floor, seconds = Path(sys.argv[1]), Path(sys.argv[2]), float(sys.argv[3])
+    with harness.Display() as display:
+        results = {
+            "kronalo": measure(display, kronalo, "kronalo", seconds, start_timing=True),
+            "floor": measure(display, floor, "kronalo_floor", seconds, start_timing=False),
+        }
+    print(f"\nEach program ran {seconds:g} s after its window appeared (kronalo with timing running).")
+    print(f"{'program':<10} {'CPU s':>8} {'peak RSS MiB':>13} {'start-up ms':>12}")
+    for name, r in results.items():
+        print(f"{name:<10} {r['cpu']:>8.2f} {r['rss'] / 1024:>13.1f} {r['startup'] * 1000:>12.0f}")
+    k, f = results["kronalo"], results["floor"]
+
+    def ratio(a: float, b: float) -> str:
+        return f"{a / b:.2f}" if b > 0 else "n/a"
+
+    print(f"{'ratio':<10} {ratio(k['cpu'], f['cpu']):>8} {ratio(k['rss'], f['rss']):>13} "
+          f"{ratio(k['startup'], f['startup']):>12}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
