@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TF_CountDown.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/Platform.h"
+#include "ui/shared/Centering.h"
+#include "ui/shared/Colors.h"
+#include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Layout.h"
+
+namespace kronalo {
+
+TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
+    // A caption bar without buttons: the abort button is the only way to close it.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_platform {platform}
+{
+    setObjectName(QStringLiteral("F_CountDown"));
+    setWindowTitle(QStringLiteral("CountDown"));
+    setFixedSize(197, 132);
+    setFont(baseFont());
+    setBackgroundColor(*this, clBtnFace);
+
+    Label1 = new QLabel(QStringLiteral("CD"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFont(makeFont(kFontGothic, 96));
+    place(*Label1, 0, 0, 197, 97);
+
+    Button1 = new QPushButton(QStringLiteral("中\u3000断"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(Button1->text());
+    place(*Button1, 48, 104, 97, 25);
+    setFocusProxy(Button1);
+
+    connect(Button1, &QPushButton::clicked, this, &TF_CountDown::Button1Click);
+}
+
+void TF_CountDown::FormActivate()
+{
+    Guarded(m_platform, this, [this] { m_platform.setTopmost(WindowId::CountDown); });
+}
+
+void TF_CountDown::Button1Click()
+{
+    // Aborting only hides the window; the engine sees that it is no longer shown.
+    hide();
+}
+
+bool TF_CountDown::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(e);
+}
+
+void TF_CountDown::showEvent(QShowEvent* e)
+{
+    if (!m_placed) {
+        m_placed = true;
+        centreOnDesktop(*this);
+    }
+    QWidget::showEvent(e);
+}
+
+} // namespace kronalo

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TF_Mes.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/timing/MainEngine.h"
+#include "ui/shared/Centering.h"
+#include "ui/shared/Colors.h"
+#include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Layout.h"
+
+namespace kronalo {
+
+TF_Mes::TF_Mes(MainEngine& engine, Platform& platform, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , m_engine {engine}
+    , m_platform {platform}
+{
+    setObjectName(QStringLiteral("F_Mes"));
+    setWindowTitle(QStringLiteral("Time Over!"));
+    setModal(false);
+    setFixedSize(294, 95);
+    setFont(baseFont());
+    setBackgroundColor(*this, m_backColor);
+
+    Label1 = new QLabel(QStringLiteral("時間です"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFont(makeFont(kFontPGothic, 21, true));
+    setTextColor(*Label1, m_labelColor);
+    place(*Label1, 96, 24, 86, 21);
+
+    BTN_ok = new QPushButton(QStringLiteral("OK"), this);
+    BTN_ok->setObjectName(QStringLiteral("BTN_ok"));
+    BTN_ok->setAccessibleName(BTN_ok->text());
+    BTN_ok->setDefault(true);
+    place(*BTN_ok, 80, 64, 129, 25);
+    connect(BTN_ok, &QPushButton::clicked, this, &TF_Mes::BTN_okClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
+    Timer1->start();
+}
+
+void TF_Mes::FormActivate()
+{
+    Guarded(m_platform, this, [this] { m_engine.NoticeActivate(); });
+}
+
+void TF_Mes::BTN_okClick()
+{
+    Guarded(m_platform, this, [this] {
+        m_engine.NoticeOk();
+        hide();
+    });
+}
+
+void TF_Mes::Timer1Timer()
+{
+    Guarded(m_platform, this, [this] {
+        const NoticeBlink blink = MainEngine::NextNoticeBlink(m_labelColor);
+        m_labelColor = blink.fontColor;
+        m_backColor = blink.backColor;
+        setTextColor(*Label1, blink.fontColor);
+        setBackgroundColor(*this, blink.backColor);
+        m_platform.flashWindow(WindowId::Notice, blink.flash);
+    });
+}
+
+bool TF_Mes::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
+}
+
+void TF_Mes::showEvent(QShowEvent* e)
+{
+    if (!m_placed) {
+        m_placed = true;
+        centreOnDesktop(*this);
+    }
+    QDialog::showEvent(e);
+}
+
+} // namespace kronalo

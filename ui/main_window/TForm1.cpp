@@ -1,0 +1,507 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TForm1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include "FrameExtents.h"
+#include "ui/CountDwn/TF_CountDown.h"
+#include "ui/Message/TF_Mes.h"
+#include "ui/shared/Colors.h"
+#include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Layout.h"
+#include "ui/shared/Text.h"
+
+#ifdef KRONALO_HAVE_ALSETDLG
+#include "ui/AlSetDlg/AlSetDlg.h"
+#endif
+#ifdef KRONALO_HAVE_ABOUTDLG
+#include "ui/AboutDlg/AboutDlg.h"
+#endif
+
+// Resources of a static library must be registered by name, outside any namespace.
+static void initPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
+namespace kronalo {
+
+namespace {
+
+// One layout of the client area; everything not named here is the same in both.
+struct LayoutTable {
+    QSize client;
+    int stripHeight; // Panel2, aligned to the bottom; Panel1 fills the rest
+    Rect start;
+    Rect reset;
+    Rect toggle;
+    bool extras; // BitBtn1, BitBtn2, BitBtn4 and both small labels
+    QSize elapsed;
+    int elapsedPixels; // 22 and 8 points at 96 dpi
+};
+
+const LayoutTable kNormal{{196, 137}, 65, {0, 0, 65, 65}, {64, 0, 65, 65}, {160, 32, 33, 33}, true, {185, 33}, 29};
+const LayoutTable kCompact{{112, 57}, 33, {0, 0, 40, 33}, {40, 0, 40, 33}, {80, 0, 33, 33}, false, {96, 16}, 11};
+
+QPushButton* pictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
+                           const Rect& at, int pictureSize)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(QIcon(picture));
+    b->setIconSize(QSize(pictureSize, pictureSize));
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    place(*b, at);
+    return b;
+}
+
+} // namespace
+
+TForm1::TForm1(Platform& platform, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowStaysOnTopHint)
+    , m_platform {platform}
+    , m_engine {platform, *this}
+    , m_caption {QStringLiteral("Kronalo")}
+{
+    initPictures();
+    setObjectName(QStringLiteral("Form1"));
+    buildControls();
+    showLayout(false);
+    updateWindowTitle();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    // The outer size must be right before the window is placed by its corner.
+    m_expectedMargins = expectedFrameMargins(*this);
+
+    Guarded(m_platform, this, [this] { m_engine.FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls()
+{
+    setFont(baseFont());
+    setBackgroundColor(*this, clBtnFace);
+
+    // The window-coloured border lies inside the widget; the frame is the window manager's.
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+
+    Panel1 = new QFrame(ClientArea);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->setFocusPolicy(Qt::NoFocus);
+    setBackgroundColor(*Panel1, m_panelColor);
+
+    L_SWT = new QLabel(QStringLiteral("00:00'00\"00"), Panel1);
+    L_SWT->setObjectName(QStringLiteral("L_SWT"));
+    // Left-aligned in a fixed box: a narrower digit never shifts the others.
+    L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    L_SWT->setFont(makeFont(kFontMincho, 29, true, true));
+    setBackgroundColor(*L_SWT, m_panelColor);
+    setTextColor(*L_SWT, m_elapsedFontColor);
+
+    L_AlarmTime = new QLabel(QStringLiteral("Alarm:00:00'00\"00"), Panel1);
+    L_AlarmTime->setObjectName(QStringLiteral("L_AlarmTime"));
+    L_AlarmTime->setFont(makeFont(kFontGothic, 13));
+    L_AlarmTime->setToolTip(QStringLiteral("アラーム設定時間"));
+    L_AlarmTime->setAccessibleName(L_AlarmTime->toolTip());
+    L_AlarmTime->move(8, 40);
+    L_AlarmTime->adjustSize();
+    L_AlarmTime->setHidden(true);
+
+    L_Chime = new QLabel(QStringLiteral("chime:"), Panel1);
+    L_Chime->setObjectName(QStringLiteral("L_Chime"));
+    L_Chime->setFont(makeFont(kFontGothic, 13));
+    L_Chime->setToolTip(QStringLiteral("次のチャイムは"));
+    L_Chime->setAccessibleName(L_Chime->toolTip());
+    L_Chime->move(8, 56);
+    L_Chime->adjustSize();
+
+    Panel2 = new QFrame(ClientArea);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::NoFrame);
+
+    btn_Start = new QPushButton(QStringLiteral("Start"), Panel2);
+    btn_Start->setObjectName(QStringLiteral("btn_Start"));
+    btn_Start->setToolTip(QStringLiteral("Start/Stop"));
+    btn_Start->setAccessibleName(btn_Start->toolTip());
+
+    btn_Reset = new QPushButton(QStringLiteral("Reset"), Panel2);
+    btn_Reset->setObjectName(QStringLiteral("btn_Reset"));
+    btn_Reset->setToolTip(QStringLiteral("リセット"));
+    btn_Reset->setAccessibleName(btn_Reset->toolTip());
+
+    BitBtn1 = pictureButton(Panel2, "BitBtn1", QStringLiteral(":/pictures/light.svg"),
+                            QStringLiteral("バックライトをつける"), {128, 0, 33, 33}, 25);
+    BitBtn4 = pictureButton(Panel2, "BitBtn4", QStringLiteral(":/pictures/about.svg"),
+                            QStringLiteral("ｳﾞｧｰｼﾞｮﾝ情報"), {160, 0, 33, 33}, 25);
+    BitBtn2 = pictureButton(Panel2, "BitBtn2", QStringLiteral(":/pictures/alarm.svg"), QStringLiteral("各種設定"),
+                            {128, 32, 33, 33}, 25);
+    BitBtn3 = pictureButton(Panel2, "BitBtn3", QStringLiteral(":/pictures/mini.svg"),
+                            QStringLiteral("拡大表示/縮小表示"), {160, 32, 33, 33}, 24);
+
+    setTabOrder(btn_Start, btn_Reset);
+    setTabOrder(btn_Reset, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn3);
+
+    connect(btn_Start, &QPushButton::clicked, this, &TForm1::btn_StartClick);
+    connect(btn_Reset, &QPushButton::clicked, this, &TForm1::btn_ResetClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+}
+
+void TForm1::attachWindows(TAlarmSetDlg* alarmSetDlg, ::TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
+                           TF_AddMes* addMes)
+{
+    m_alarmSetDlg = alarmSetDlg;
+    m_about = about;
+    m_mes = mes;
+    m_countDown = countDown;
+    m_addMes = addMes;
+}
+
+void TForm1::startHeartbeat()
+{
+    Timer1->start();
+}
+
+void TForm1::applicationTitleChanged()
+{
+    updateWindowTitle();
+}
+
+void TForm1::regionalSettingsChanged()
+{
+    Guarded(m_platform, this, [this] { m_engine.RefreshRegionalSettings(); });
+}
+
+// ---- handlers ----
+
+void TForm1::btn_StartClick()
+{
+    Guarded(m_platform, this, [this] { m_engine.btn_StartClick(); });
+}
+
+void TForm1::btn_ResetClick()
+{
+    Guarded(m_platform, this, [this] { m_engine.btn_ResetClick(); });
+}
+
+void TForm1::BitBtn1Click()
+{
+    Guarded(m_platform, this, [this] { m_engine.BitBtn1Click(); });
+}
+
+void TForm1::BitBtn2Click()
+{
+    // One guard: a failure while applying the settings skips the label update too.
+    Guarded(m_platform, this, [this] {
+#ifdef KRONALO_HAVE_ALSETDLG
+        if (!m_alarmSetDlg)
+            return;
+        if (m_alarmSetDlg->Execute() == 1)
+            m_engine.ConfirmSettings(m_alarmSetDlg->values());
+        m_engine.UpdateLabelVisibility();
+#endif
+    });
+}
+
+void TForm1::BitBtn3Click()
+{
+    Guarded(m_platform, this, [this] { m_engine.BitBtn3Click(); });
+}
+
+void TForm1::BitBtn4Click()
+{
+    Guarded(m_platform, this, [this] {
+#ifdef KRONALO_HAVE_ABOUTDLG
+        if (m_about)
+            m_about->exec();
+#endif
+    });
+}
+
+void TForm1::Timer1Timer()
+{
+    Guarded(m_platform, this, [this] { m_engine.Timer1Timer(); });
+}
+
+bool TForm1::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Guarded(m_platform, this, [this] { m_engine.FormActivate(); });
+    if (e->type() == QEvent::Show) {
+        // The window manager frames the window some time after it is mapped.
+        for (int ms : {0, 50, 200, 1000})
+            QTimer::singleShot(ms, this, [this] { applyPendingPosition(); });
+    }
+    return QWidget::event(e);
+}
+
+void TForm1::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::WindowStateChange) {
+        const auto old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+        updateWindowTitle();
+        if ((old & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            Guarded(m_platform, this, [this] { m_engine.AppRestore(); });
+    }
+    QWidget::changeEvent(e);
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    bool mayClose = false;
+    Guarded(m_platform, this, [&] { mayClose = m_engine.FormCloseQuery(); });
+    if (!mayClose) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // The notice or the countdown may still be open; closing this window ends the program.
+    QCoreApplication::quit();
+}
+
+void TForm1::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    applyPendingPosition();
+}
+
+// ---- MainView ----
+
+void TForm1::setCaption(const std::string& text)
+{
+    m_caption = shownText(text);
+    updateWindowTitle();
+}
+
+void TForm1::updateWindowTitle()
+{
+    // A desktop shows the minimised program by the application title, as a taskbar would.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowTitle(shownText(m_platform.applicationTitle()));
+    else
+        setWindowTitle(m_caption);
+}
+
+void TForm1::setElapsedText(const std::string& text)
+{
+    L_SWT->setText(shownText(text));
+}
+
+void TForm1::setElapsedFontColor(TColor color)
+{
+    m_elapsedFontColor = color;
+    setTextColor(*L_SWT, color);
+}
+
+TColor TForm1::elapsedFontColor() const
+{
+    return m_elapsedFontColor;
+}
+
+void TForm1::setLabelFontColor(TColor color)
+{
+    setTextColor(*L_AlarmTime, color);
+    setTextColor(*L_Chime, color);
+}
+
+void TForm1::setPanelColor(TColor color)
+{
+    m_panelColor = color;
+    setBackgroundColor(*Panel1, color);
+    setBackgroundColor(*L_SWT, color);
+}
+
+TColor TForm1::panelColor() const
+{
+    return m_panelColor;
+}
+
+void TForm1::setStartCaption(const std::string& text)
+{
+    btn_Start->setText(shownText(text));
+}
+
+void TForm1::setResetEnabled(bool enabled)
+{
+    btn_Reset->setEnabled(enabled);
+}
+
+void TForm1::setAlarmLabelCaption(const std::string& text)
+{
+    L_AlarmTime->setText(shownText(text));
+    L_AlarmTime->adjustSize();
+}
+
+void TForm1::setAlarmLabelVisible(bool visible)
+{
+    L_AlarmTime->setVisible(visible);
+}
+
+void TForm1::setChimeLabelCaption(const std::string& text)
+{
+    L_Chime->setText(shownText(text));
+    L_Chime->adjustSize();
+}
+
+void TForm1::setChimeLabelHint(const std::string& text)
+{
+    L_Chime->setToolTip(shownText(text));
+    L_Chime->setAccessibleName(L_Chime->toolTip());
+}
+
+void TForm1::setChimeLabelVisible(bool visible)
+{
+    L_Chime->setVisible(visible);
+}
+
+bool TForm1::frameKnown() const
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return isVisible() && frameGeometry() != geometry();
+}
+
+QMargins TForm1::frameMargins() const
+{
+    if (frameKnown()) {
+        const QRect f = frameGeometry();
+        const QRect g = geometry();
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    return m_expectedMargins;
+}
+
+WindowPos TForm1::windowPos() const
+{
+    // For a top-level window pos() is the outer frame's top-left; before the frame
+    // exists it is the position last asked for.
+    return {x(), y()};
+}
+
+void TForm1::moveWindow(WindowPos pos)
+{
+    const QPoint p(pos.left, pos.top);
+    if (!frameKnown())
+        m_pendingOuterPos = p;
+    move(p);
+}
+
+void TForm1::applyPendingPosition()
+{
+    if (!m_pendingOuterPos || !frameKnown())
+        return;
+    const QPoint p = *m_pendingOuterPos;
+    m_pendingOuterPos.reset();
+    if (pos() != p)
+        move(p);
+}
+
+int TForm1::windowWidth() const
+{
+    const QMargins m = frameMargins();
+    return width() + m.left() + m.right();
+}
+
+int TForm1::windowHeight() const
+{
+    const QMargins m = frameMargins();
+    return height() + m.top() + m.bottom();
+}
+
+void TForm1::showLayout(bool compact)
+{
+    const LayoutTable& t = compact ? kCompact : kNormal;
+    setFixedSize(t.client.width() + 2 * kBorder, t.client.height() + 2 * kBorder);
+    ClientArea->setGeometry(kBorder, kBorder, t.client.width(), t.client.height());
+    place(*Panel1, 0, 0, t.client.width(), t.client.height() - t.stripHeight);
+    place(*Panel2, 0, t.client.height() - t.stripHeight, t.client.width(), t.stripHeight);
+    place(*btn_Start, t.start);
+    place(*btn_Reset, t.reset);
+    place(*BitBtn3, t.toggle);
+    for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
+                       static_cast<QWidget*>(BitBtn4), static_cast<QWidget*>(L_AlarmTime),
+                       static_cast<QWidget*>(L_Chime)})
+        w->setVisible(t.extras);
+    place(*L_SWT, 8, 8, t.elapsed.width(), t.elapsed.height());
+    QFont f = L_SWT->font();
+    f.setPixelSize(t.elapsedPixels);
+    L_SWT->setFont(f);
+}
+
+void TForm1::showCountdown()
+{
+    if (m_countDown)
+        m_countDown->show();
+}
+
+void TForm1::hideCountdown()
+{
+    if (m_countDown)
+        m_countDown->hide();
+}
+
+bool TForm1::countdownVisible() const
+{
+    return m_countDown && m_countDown->isVisible();
+}
+
+void TForm1::setCountdownLabel(const std::string& text)
+{
+    if (m_countDown)
+        m_countDown->Label1->setText(shownText(text));
+}
+
+void TForm1::showNotice()
+{
+    if (!m_mes)
+        return;
+    m_mes->show();
+    m_mes->raise();
+    m_mes->activateWindow();
+}
+
+bool TForm1::alarmBoxChecked() const
+{
+#ifdef KRONALO_HAVE_ALSETDLG
+    return m_alarmSetDlg && m_alarmSetDlg->alarmChecked();
+#else
+    return false;
+#endif
+}
+
+bool TForm1::forceStopBoxChecked() const
+{
+#ifdef KRONALO_HAVE_ALSETDLG
+    return m_alarmSetDlg && m_alarmSetDlg->forceStopChecked();
+#else
+    return false;
+#endif
+}
+
+} // namespace kronalo

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: the elapsed-time display above a strip of buttons. It shows
+// what the engine tells it and forwards every click to the engine; the other
+// windows are reached through the pointers attachWindows() hands over.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "core/timing/MainEngine.h"
+#include "core/timing/MainView.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class TAbout;
+
+namespace kronalo {
+
+class Platform;
+class TAlarmSetDlg;
+class TF_Mes;
+class TF_CountDown;
+class TF_AddMes;
+
+class TForm1 final : public QWidget, public MainView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    // Width of the window-coloured border inside the frame, around the client area.
+    static constexpr int kBorder = 5;
+
+    // Runs the engine's creation step (settings, chime list) inside the guard.
+    explicit TForm1(Platform& platform, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    MainEngine& engine() { return m_engine; }
+
+    // Null pointers are allowed: the window then does without that partner.
+    void attachWindows(TAlarmSetDlg* alarmSetDlg, ::TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
+                       TF_AddMes* addMes);
+    // The heartbeat starts only once every window exists.
+    void startHeartbeat();
+
+    // The platform's application title changed: the title shown while minimised follows it.
+    void applicationTitleChanged();
+    // The desktop changed its regional settings.
+    void regionalSettingsChanged();
+
+    // Handlers, each run inside the guard.
+    void btn_StartClick();
+    void btn_ResetClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void Timer1Timer();
+
+    // MainView.
+    void setCaption(const std::string& text) override;
+    void setElapsedText(const std::string& text) override;
+    void setElapsedFontColor(TColor color) override;
+    TColor elapsedFontColor() const override;
+    void setLabelFontColor(TColor color) override;
+    void setPanelColor(TColor color) override;
+    TColor panelColor() const override;
+    void setStartCaption(const std::string& text) override;
+    void setResetEnabled(bool enabled) override;
+    void setAlarmLabelCaption(const std::string& text) override;
+    void setAlarmLabelVisible(bool visible) override;
+    void setChimeLabelCaption(const std::string& text) override;
+    void setChimeLabelHint(const std::string& text) override;
+    void setChimeLabelVisible(bool visible) override;
+    WindowPos windowPos() const override;
+    void moveWindow(WindowPos pos) override;
+    int windowWidth() const override;
+    int windowHeight() const override;
+    void showLayout(bool compact) override;
+    void showCountdown() override;
+    void hideCountdown() override;
+    bool countdownVisible() const override;
+    void setCountdownLabel(const std::string& text) override;
+    void showNotice() override;
+    bool alarmBoxChecked() const override;
+    bool forceStopBoxChecked() const override;
+
+    // Controls, named as the rest of the program knows them.
+    QWidget* ClientArea = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* L_SWT = nullptr;
+    QLabel* L_AlarmTime = nullptr;
+    QLabel* L_Chime = nullptr;
+    QFrame* Panel2 = nullptr;
+    QPushButton* btn_Start = nullptr;
+    QPushButton* btn_Reset = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+
+private:
+    void buildControls();
+    void updateWindowTitle();
+    // Frame margins (left, top, right, bottom) of the window manager's frame.
+    QMargins frameMargins() const;
+    bool frameKnown() const;
+    void applyPendingPosition();
+
+    Platform& m_platform;
+    MainEngine m_engine;
+    TAlarmSetDlg* m_alarmSetDlg = nullptr;
+    ::TAbout* m_about = nullptr;
+    TF_Mes* m_mes = nullptr;
+    TF_CountDown* m_countDown = nullptr;
+    TF_AddMes* m_addMes = nullptr;
+
+    QString m_caption;
+    TColor m_panelColor = clGreen;
+    TColor m_elapsedFontColor = clBlack;
+    // The outer position asked for before the window manager framed the window.
+    std::optional<QPoint> m_pendingOuterPos;
+    // Frame margins learnt from the window manager before the first mapping.
+    QMargins m_expectedMargins;
+};
+
+} // namespace kronalo
