@@ -156,11 +156,11 @@ class Display:
         # between tests started in parallel; it writes the number once it listens.
         read_fd, write_fd = os.pipe()
         try:
-            self._xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=open(self._dir / "xvfb.log", "wb"))
+            with open(self._dir / "xvfb.log", "wb") as log:
+                self._xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
+                     "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
         finally:
             os.close(write_fd)
         number = b""
@@ -178,8 +178,9 @@ class Display:
         wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True,
                                           timeout=COMMAND_TIMEOUT).returncode == 0,
                    10, f"X display {self.name} to accept connections")
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=open(self._dir / "openbox.log", "wb"))
+        with open(self._dir / "openbox.log", "wb") as log:
+            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=log)
         wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                    10, "openbox to manage the display")
 
@@ -294,13 +295,13 @@ class SoundServer:
         home.pop("DISPLAY", None)  # no X11 bell or session modules
         # -n skips the default configuration; as root PulseAudio only warns when
         # --system=false is explicit. Anonymous auth spares a cookie file.
-        self._proc = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
-             "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
-             "--load=module-null-sink sink_name=null",
-             f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"],
-            env=home, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(self._dir / "pulseaudio.log", "wb"))
+        with open(self._dir / "pulseaudio.log", "wb") as log:
+            self._proc = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+                 "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
+                 "--load=module-null-sink sink_name=null",
+                 f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"],
+                env=home, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
         self.env = {"PULSE_SERVER": f"unix:{socket}"}
         client_env = dict(home, **self.env)
 
@@ -408,15 +409,13 @@ class Program:
         env = dict(self.display.env, QT_QPA_PLATFORM="xcb", **self._extra_env)
         if self._sound is not None:
             env.update(self._sound.env)
-        self._log = open(self.folder / "program.log", "wb")
-        self.proc = subprocess.Popen([str(self.path)], cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=self._log, stderr=subprocess.STDOUT)
+        with open(self.folder / "program.log", "wb") as log:
+            self.proc = subprocess.Popen([str(self.path)], cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
+                                         stdout=log, stderr=subprocess.STDOUT)
         return self
 
     def __exit__(self, *exc) -> None:
         _stop_process(self.proc)
-        if self.proc is not None:
-            self._log.close()
         if self._owns_folder and self.folder is not None:
             _remove_dir(self.folder)
 
