@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AboutDlg/AboutDlg.h"
 
-#include <QFont>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 #include "timing/MainEngine.h"
+#include "ui/shared/Centering.h"
+#include "ui/shared/Fonts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,24 +35,6 @@ constexpr QRect kButton2{136, 120, 75, 25};
 
 const QString kVersionText = u"Ver. 1.00"_s;
 
-// IPA P Gothic stands in for the proportional Japanese UI font, Liberation
-// Serif for the Western serif: both keep the metrics the layout was drawn for.
-QFont formFont()
-{
-    QFont font(u"IPAPGothic"_s);
-    font.setPixelSize(12);
-    return font;
-}
-
-QFont titleFont()
-{
-    QFont font(u"Liberation Serif"_s);
-    font.setPixelSize(32);
-    font.setBold(true);
-    font.setItalic(true);
-    return font;
-}
-
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QPoint topLeft)
 {
     auto* label = new QLabel(text, parent);
@@ -74,7 +55,7 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
     initIconResources();
     setObjectName(u"About"_s);
     setWindowTitle(u"About"_s);
-    setFont(formFont());
+    setFont(kronalo::baseFont());
     setFixedSize(kClient.size());
     // Modal to the main window only: the help viewer it opens must stay usable.
     setWindowModality(Qt::WindowModal);
@@ -94,7 +75,7 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
 
     Label3 = makeLabel(this, u"Label3"_s, u"ワープロ検定の練習に"_s, kLabel3);
     Label1 = makeLabel(this, u"Label1"_s, u"Kronalo"_s, kLabel1);
-    Label1->setFont(titleFont());
+    Label1->setFont(kronalo::makeFont(kronalo::kFontTimes, 32, true, true));
     Label1->adjustSize();
     Label2 = makeLabel(this, u"Label2"_s, u"Ver."_s, kLabel2);
     Label4 = makeLabel(this, u"Label4"_s, u"Kronalo 開発チーム"_s, kLabel4);
@@ -133,16 +114,11 @@ void TAbout::Button2Click()
 
 void TAbout::setVisible(bool visible)
 {
-    // Centred on the screen the first time; afterwards it reopens where the
-    // user left it (a moved widget is not re-centred by Qt).
+    // Centred the first time; afterwards it reopens where the user left it
+    // (Qt does not re-centre a widget that has been moved).
     if (visible && !m_placed) {
         m_placed = true;
-        const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (target) {
-            QRect frame(QPoint(0, 0), size());
-            frame.moveCenter(target->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        kronalo::centreOnDesktop(*this);
     }
     QDialog::setVisible(visible);
 }

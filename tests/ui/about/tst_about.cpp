@@ -182,7 +182,7 @@ void TestAbout::centredFirstThenWhereLeft()
     TAbout about(platform);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    const QPoint centre = about.screen()->availableGeometry().center();
+    const QPoint centre = about.screen()->virtualGeometry().center();
     // The frame is unknown before the first showing, so allow for half of it.
     const QRect frame = about.frameGeometry();
     const QPoint off = frame.center() - centre;
