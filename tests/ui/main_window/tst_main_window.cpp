@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: its controls in both layouts, the clicks that drive the engine,
+// the title while minimised, and the error report that stops a failure.
+#include <stdexcept>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "FakePlatform.h"
+#include "core/Failure.h"
+#include "ui/CountDwn/TF_CountDown.h"
+#include "ui/main_window/TForm1.h"
+#include "ui/shared/Guard.h"
+
+using namespace kronalo;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A platform whose executable sits in a fresh folder: no settings file, nothing written elsewhere.
+struct Fixture {
+    QTemporaryDir dir;
+    test::FakePlatform platform;
+    std::unique_ptr<TForm1> form;
+
+    Fixture()
+    {
+        platform.exePath = dir.filePath(QStringLiteral("kronalo")).toStdString();
+        form = std::make_unique<TForm1>(platform);
+    }
+    void tick(std::uint32_t ms)
+    {
+        platform.advance(ms);
+        form->Timer1Timer();
+    }
+};
+
+struct Report {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Reads and closes the first modal box that opens, as a user pressing OK would.
+void answerNextReport(Report& report)
+{
+    QTimer::singleShot(0, qApp, [&report] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return answerNextReport(report);
+        report.shown = true;
+        report.title = box->windowTitle();
+        report.text = box->text();
+        report.icon = box->icon();
+        report.buttons = box->buttons().size();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+QPoint outerBottomRight(const TForm1& form)
+{
+    const WindowPos p = form.windowPos();
+    return {p.left + form.windowWidth(), p.top + form.windowHeight()};
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controls_data();
+    void controls();
+    void tabOrder();
+    void firstStartSitsInTheScreenCorner();
+    void layoutSwitchKeepsTheBottomRightCorner();
+    void startStopDrivesTheButtons();
+    void countdownOpensAndStartsTiming();
+    void backlightTurnsThePanelAquaForOneSecond();
+    void titleWhileMinimisedIsTheApplicationTitle();
+    void restoringStopsRunMinimisedTiming();
+    void guardShowsTheStandardReport_data();
+    void guardShowsTheStandardReport();
+};
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text"); // null: not checked (the engine rewrites it)
+    QTest::addColumn<QString>("hint");
+
+    const QString none;
+    struct Row {
+        const char* row;
+        const char* name;
+        QRect normal;
+        QRect compact;
+        bool shownNormal;
+        bool shownCompact;
+        QString text;
+        QString hint;
+    };
+    const Row rows[] = {
+        {"client area", "ClientArea", {5, 5, 196, 137}, {5, 5, 112, 57}, true, true, none, none},
+        {"display panel", "Panel1", {0, 0, 196, 72}, {0, 0, 112, 24}, true, true, none, none},
+        {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, QStringLiteral("00:00'00\"00"), none},
+        {"button strip", "Panel2", {0, 72, 196, 65}, {0, 24, 112, 33}, true, true, none, none},
+        {"start", "btn_Start", {0, 0, 65, 65}, {0, 0, 40, 33}, true, true, QStringLiteral("Start"),
+         QStringLiteral("Start/Stop")},
+        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, QStringLiteral("Reset"),
+         QStringLiteral("リセット")},
+        {"backlight", "BitBtn1", {128, 0, 33, 33}, {128, 0, 33, 33}, true, false, QStringLiteral(""),
+         QStringLiteral("バックライトをつける")},
+        {"about", "BitBtn4", {160, 0, 33, 33}, {160, 0, 33, 33}, true, false, QStringLiteral(""),
+         QStringLiteral("ｳﾞｧｰｼﾞｮﾝ情報")},
+        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, QStringLiteral(""),
+         QStringLiteral("各種設定")},
+        {"layout toggle", "BitBtn3", {160, 32, 33, 33}, {80, 0, 33, 33}, true, true, QStringLiteral(""),
+         QStringLiteral("拡大表示/縮小表示")},
+    };
+    for (const Row& r : rows) {
+        QTest::addRow("normal %s", r.row) << false << QString::fromLatin1(r.name) << r.normal << r.shownNormal
+                                          << r.text << r.hint;
+        QTest::addRow("compact %s", r.row) << true << QString::fromLatin1(r.name) << r.compact << r.shownCompact
+                                           << r.text << r.hint;
+    }
+    // The small labels sit at their place in both layouts; hidden at start, and in the compact one.
+    QTest::addRow("normal alarm label") << false << QStringLiteral("L_AlarmTime") << QRect(8, 40, -1, -1) << false
+                                        << QStringLiteral("Alarm:00:00'00\"00") << QStringLiteral("アラーム設定時間");
+    QTest::addRow("compact alarm label") << true << QStringLiteral("L_AlarmTime") << QRect(8, 40, -1, -1) << false
+                                         << QStringLiteral("Alarm:00:00'00\"00") << QStringLiteral("アラーム設定時間");
+    QTest::addRow("normal chime label") << false << QStringLiteral("L_Chime") << QRect(8, 56, -1, -1) << true << none
+                                        << none;
+    QTest::addRow("compact chime label") << true << QStringLiteral("L_Chime") << QRect(8, 56, -1, -1) << false
+                                         << none << none;
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(bool, compact);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+
+    Fixture f;
+    if (compact)
+        f.form->BitBtn3Click();
+    auto* w = f.form->findChild<QWidget*>(name);
+    QVERIFY(w);
+    if (geometry.width() < 0)
+        QCOMPARE(w->pos(), geometry.topLeft());
+    else
+        QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isVisibleTo(f.form.get()), shown);
+    if (!text.isNull()) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            QCOMPARE(label->text(), text);
+        else
+            QCOMPARE(qobject_cast<QPushButton*>(w)->text(), text);
+    }
+    if (!name.startsWith(u"L_Chime"))
+        QCOMPARE(w->toolTip(), hint);
+    if (!hint.isEmpty())
+        QCOMPARE(w->accessibleName(), hint);
+}
+
+void TestMainWindow::tabOrder()
+{
+    Fixture f;
+    QStringList order;
+    QWidget* w = f.form->btn_Start;
+    for (int i = 0; i < 6; ++i) {
+        order << w->objectName();
+        do
+            w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus);
+    }
+    QCOMPARE(order, (QStringList {u"btn_Start"_s, u"btn_Reset"_s, u"BitBtn1"_s, u"BitBtn2"_s, u"BitBtn4"_s,
+                                  u"BitBtn3"_s}));
+}
+
+void TestMainWindow::firstStartSitsInTheScreenCorner()
+{
+    Fixture f;
+    QCOMPARE(outerBottomRight(*f.form), QPoint(1024, 768));
+    QCOMPARE(f.form->size(), QSize(196 + 10, 137 + 10));
+    QCOMPARE(f.form->panelColor(), clGreen);
+    QCOMPARE(f.form->L_SWT->font().family(), u"IPAMincho"_s);
+    QCOMPARE(f.form->L_SWT->font().pixelSize(), 29);
+    QVERIFY(f.form->L_SWT->font().bold() && f.form->L_SWT->font().italic());
+    QCOMPARE(f.form->windowTitle(), u"Kronalo"_s);
+}
+
+void TestMainWindow::layoutSwitchKeepsTheBottomRightCorner()
+{
+    Fixture f;
+    f.form->moveWindow({300, 200});
+    const QPoint corner = outerBottomRight(*f.form);
+    f.form->BitBtn3Click();
+    QCOMPARE(outerBottomRight(*f.form), corner);
+    QCOMPARE(f.form->size(), QSize(112 + 10, 57 + 10));
+    QCOMPARE(f.form->L_SWT->font().pixelSize(), 11);
+    f.form->BitBtn3Click();
+    QCOMPARE(outerBottomRight(*f.form), corner);
+    QCOMPARE(f.form->windowPos().left, 300);
+    QCOMPARE(f.form->windowPos().top, 200);
+    // The normal layout shows both labels, whatever they showed before.
+    QVERIFY(f.form->L_AlarmTime->isVisibleTo(f.form.get()));
+    QVERIFY(f.form->L_Chime->isVisibleTo(f.form.get()));
+}
+
+void TestMainWindow::startStopDrivesTheButtons()
+{
+    Fixture f;
+    QTest::mouseClick(f.form->btn_Start, Qt::LeftButton);
+    QCOMPARE(f.form->btn_Start->text(), u"Stop"_s);
+    QVERIFY(!f.form->btn_Reset->isEnabled());
+    f.tick(1230);
+    QCOMPARE(f.form->L_SWT->text(), u"00:00'01\"23"_s);
+    QCOMPARE(f.platform.appTitle, std::string("KRN:00:00'01\"23"));
+
+    QTest::mouseClick(f.form->btn_Start, Qt::LeftButton);
+    QCOMPARE(f.form->btn_Start->text(), u"Start"_s);
+    QVERIFY(f.form->btn_Reset->isEnabled());
+    QTest::mouseClick(f.form->btn_Reset, Qt::LeftButton);
+    QCOMPARE(f.form->L_SWT->text(), u"00:00'00\"00"_s);
+}
+
+void TestMainWindow::countdownOpensAndStartsTiming()
+{
+    Fixture f;
+    TF_CountDown countDown(f.platform);
+    f.form->attachWindows(nullptr, nullptr, nullptr, &countDown, nullptr);
+    f.form->engine().state().CountdownSeconds = 2;
+
+    f.form->btn_StartClick();
+    QVERIFY(countDown.isVisible());
+    f.tick(100);
+    QCOMPARE(countDown.Label1->text(), u"2"_s);
+    f.tick(2000);
+    f.tick(100);
+    QVERIFY(!countDown.isVisible());
+    QCOMPARE(f.form->btn_Start->text(), u"Stop"_s);
+}
+
+void TestMainWindow::backlightTurnsThePanelAquaForOneSecond()
+{
+    Fixture f;
+    QTest::mouseClick(f.form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(f.form->panelColor(), clAqua);
+    QCOMPARE(f.form->Panel1->palette().color(QPalette::Window), QColor(0, 255, 255));
+    // The opaque digits share the panel's colour.
+    QCOMPARE(f.form->L_SWT->palette().color(QPalette::Window), QColor(0, 255, 255));
+    f.tick(1100);
+    QCOMPARE(f.form->panelColor(), clGreen);
+    QCOMPARE(f.form->Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
+}
+
+void TestMainWindow::titleWhileMinimisedIsTheApplicationTitle()
+{
+    Fixture f;
+    f.form->setCaption("Kronalo[9:00:00]");
+    f.platform.appTitle = "KRN:00:00'05\"00";
+    f.form->setWindowState(Qt::WindowMinimized);
+    QCOMPARE(f.form->windowTitle(), u"KRN:00:00'05\"00"_s);
+    f.platform.appTitle = "KRN:00:00'05\"10";
+    f.form->applicationTitleChanged();
+    QCOMPARE(f.form->windowTitle(), u"KRN:00:00'05\"10"_s);
+    f.form->setWindowState(Qt::WindowNoState);
+    QCOMPARE(f.form->windowTitle(), u"Kronalo[9:00:00]"_s);
+}
+
+void TestMainWindow::restoringStopsRunMinimisedTiming()
+{
+    Fixture f;
+    f.form->engine().state().RunMinimized = true;
+    f.form->btn_StartClick();
+    QCOMPARE(f.platform.minimizeCount, 1);
+    f.form->setWindowState(Qt::WindowMinimized);
+    QVERIFY(f.form->engine().state().Running);
+    f.form->setWindowState(Qt::WindowNoState);
+    QVERIFY(!f.form->engine().state().Running);
+    QCOMPARE(f.form->btn_Start->text(), u"Start"_s);
+}
+
+void TestMainWindow::guardShowsTheStandardReport_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("failure gets a full stop") << 0 << u"ファイルを開けません: a.dat."_s;
+    QTest::addRow("library exception") << 1 << u"bad thing."_s;
+    QTest::addRow("text ending in a full stop keeps it") << 2 << u"Already said."_s;
+    QTest::addRow("anything else") << 3 << u"Unknown failure."_s;
+}
+
+void TestMainWindow::guardShowsTheStandardReport()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+
+    test::FakePlatform platform;
+    platform.appTitle = "KRN:00:01'00\"00";
+    Report report;
+    answerNextReport(report);
+    bool after = false;
+    Guarded(platform, nullptr, [kind] {
+        switch (kind) {
+        case 0:
+            throw Failure("ファイルを開けません: a.dat");
+        case 1:
+            throw std::runtime_error("bad thing");
+        case 2:
+            throw Failure("Already said.");
+        default:
+            throw 42;
+        }
+    });
+    after = true;
+
+    QVERIFY(after);
+    QVERIFY(report.shown);
+    QCOMPARE(report.title, u"KRN:00:01'00\"00"_s);
+    QCOMPARE(report.text, text);
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.buttons, 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
