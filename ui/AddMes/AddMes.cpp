@@ -97,7 +97,15 @@ int TF_AddMes::Execute()
                  std::max(area.top(), area.top() + (area.height() - kOuterHeight) / 2));
         }
     }
+    if (m_lastFocus)
+        m_lastFocus->setFocus();
     return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void TF_AddMes::done(int result)
+{
+    m_lastFocus = focusWidget();
+    QDialog::done(result);
 }
 
 void TF_AddMes::setEntry(const std::string& timeText, const std::string& message)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,8 @@ public:
 
     void Button1Click();
 
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -48,6 +51,7 @@ private:
     std::string m_messageBytes;
     QString m_messageShown;
     bool m_placed = false;
+    QPointer<QWidget> m_lastFocus; // hiding clears Qt's own memory of it
 };
 
 } // namespace kronalo
