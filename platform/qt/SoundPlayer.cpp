@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "PcmRender.h"
@@ -101,16 +102,24 @@ void Voice::play(const QAudioDevice& device, const QAudioFormat& format, const Q
 {
     stop();
     m_source = new LoopingSource(pcm, loop);
-    m_source->open(QIODevice::ReadOnly);
+    m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_sink = new QAudioSink(device, format);
     QAudioSink* sink = m_sink;
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [this, sink, loop](QAudio::State state) {
+    QObject::connect(sink, &QAudioSink::stateChanged, sink, [this, sink, format, loop](QAudio::State state) {
         if (sink != m_sink)
             return;
-        // A one-shot sound goes idle when its buffer runs out; any voice stops
-        // for good when the server goes away.
-        if ((state == QAudio::IdleState && !loop) || (state == QAudio::StoppedState && sink->error() != QAudio::NoError))
-            stop();
+        if (state == QAudio::StoppedState && sink->error() != QAudio::NoError) {
+            stop(); // the server went away or refused the stream
+        } else if (state == QAudio::IdleState && !loop && m_source->atEnd()) {
+            // Idle comes once the sink has taken the last bytes, while its own
+            // buffer still plays: stopping now would cut the tail. An idle
+            // sink whose source is not at its end merely ran short and goes on.
+            const auto drainMs = static_cast<int>(format.durationForBytes(sink->bufferSize()) / 1000) + 250;
+            QTimer::singleShot(drainMs, sink, [this, sink] {
+                if (sink == m_sink)
+                    stop();
+            });
+        }
     });
     sink->start(m_source);
 }
@@ -130,7 +139,12 @@ void Voice::stop()
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
-SoundPlayer::~SoundPlayer() = default;
+SoundPlayer::~SoundPlayer()
+{
+    // Deleting a sink spins the event loop; a decode finishing then must find
+    // its request stale and leave the voices alone.
+    ++m_request;
+}
 
 void SoundPlayer::playFile(const std::string& path, bool loop)
 {
