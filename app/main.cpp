@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,25 +49,26 @@ void onTerminationSignal(int)
 }
 
 // Without a display Qt would abort with a long message of its own; one clear line
-// is more use to someone who started the program from a shell.
-bool displayReachable()
+// is more use to someone who started the program from a shell. Returns that line,
+// or an empty text when a display can be reached.
+std::string displayProblem()
 {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const bool wantsXcb = !qpa || !*qpa || std::strncmp(qpa, "xcb", 3) == 0;
     if (!wantsXcb)
-        return true;
+        return {};
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
-        return false;
+        return "kronalo: no display (DISPLAY is not set)";
 #ifdef KRONALO_HAVE_XCB
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const bool ok = c && xcb_connection_has_error(c) == 0;
     if (c)
         xcb_disconnect(c);
-    return ok;
-#else
-    return true;
+    if (!ok)
+        return std::string("kronalo: no display (cannot connect to X display \"") + display + "\")";
 #endif
+    return {};
 }
 
 void installTerminationSignals()
@@ -85,8 +87,8 @@ void installTerminationSignals()
 
 int main(int argc, char* argv[])
 {
-    if (!displayReachable()) {
-        std::fputs("kronalo: no display could be reached (is DISPLAY set?)\n", stderr);
+    if (const std::string problem = displayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
 
