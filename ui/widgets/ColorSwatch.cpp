@@ -13,6 +13,8 @@ ColorSwatch::ColorSwatch(QWidget* parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
+    // Its own role: a dialog that paints in the button face must not pass that on.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     // Reachable from the keyboard too: Space opens the colour choice.
     setFocusPolicy(Qt::TabFocus);

@@ -230,12 +230,15 @@ void TestSpinEdit::arrowButtonsStepAndTakeFocus()
 
 void TestSpinEdit::swatchKeepsItsColourAndClicks()
 {
-    kronalo::ColorSwatch swatch;
+    // Inside a window painted in the button face, as the dialogs are.
+    QWidget window;
+    window.setBackgroundRole(QPalette::Button);
+    auto& swatch = *new kronalo::ColorSwatch(&window);
     swatch.resize(65, 17);
     swatch.setColor(kronalo::clWindowText); // a system colour passes through unchanged
     QCOMPARE(swatch.color(), kronalo::clWindowText);
     swatch.setColor(0x0000FF);
-    QCOMPARE(swatch.palette().color(QPalette::Window), QColor(255, 0, 0));
+    QCOMPARE(swatch.grab().toImage().pixelColor(32, 8), QColor(255, 0, 0));
     QCOMPARE(swatch.frameShape(), QFrame::Panel);
     QCOMPARE(swatch.frameShadow(), QFrame::Raised);
     QCOMPARE(swatch.lineWidth(), 1);
