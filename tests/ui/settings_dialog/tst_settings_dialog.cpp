@@ -318,8 +318,12 @@ void TestSettingsDialog::windows()
     QCOMPARE(pages->widget(0)->objectName(), u"TabSheet1"_s);
     QCOMPARE(pages->currentIndex(), 0);
     QVERIFY(child<QPushButton>(m_dlg.get(), u"OKBtn"_s)->isDefault());
-    QVERIFY(!child<QPushButton>(m_dlg.get(), u"BitBtn1"_s)->icon().isNull());
-    QVERIFY(!child<QPushButton>(m_dlg.get(), u"BitBtn2"_s)->icon().isNull());
+    for (const char* name : {"BitBtn1", "BitBtn2"}) {
+        // The note is drawn: black in the middle, see-through in the corner.
+        const QImage note = child<QPushButton>(m_dlg.get(), QString::fromLatin1(name))->icon().pixmap(25, 25).toImage();
+        QCOMPARE(note.pixelColor(0, 24).alpha(), 0);
+        QCOMPARE(note.pixelColor(note.width() * 13 / 25, note.height() * 12 / 25), QColor(Qt::black));
+    }
 
     QCOMPARE(m_editor->windowTitle(), u"アラームの追加/編集"_s);
     QCOMPARE(m_editor->size(), QSize(224, 106));
