@@ -55,10 +55,13 @@ void setX11IconName(QWindow* window, const QString& name)
 {
     if (!window || !window->handle())
         return;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    // Other platforms may answer for X11 too (offscreen does), without a connection.
+    if (QGuiApplication::platformName() != u"xcb")
         return;
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
     const Atoms& atoms = atomsFor(connection);
     const auto id = static_cast<xcb_window_t>(window->winId());
 

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The platform services as the engine and the windows use them, offscreen.
+#include <cmath>
+#include <string>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+#include <QWidget>
+#include <QWindow>
+
+#include "LinuxPlatform.h"
+#include "SoundPlayer.h"
+
+using namespace kronalo;
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// Counts the hides a window goes through: re-creating it to change a flag would hide it.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestLinuxPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void compareTextIgnoresCaseUnderTheLocale_data();
+    void compareTextIgnoresCaseUnderTheLocale();
+    void clocksCountMillisecondsOfLocalTime();
+    void topmostOnAShownWindowKeepsItShown();
+    void topmostBeforeShowingGoesWithTheWindow();
+    void restoreReportsWhetherItWasMinimised();
+    void windowRequestsWithoutWindowsDoNothing();
+    void titleChangesAreAnnouncedDecoded();
+    void helpGoesToTheHandlerAndIsRecorded();
+    void localeChangeRereadsTheSettings();
+    void soundWithoutAServerPlaysNothing();
+    void executablePathIsOurs();
+};
+
+void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale_data()
+{
+    QTest::addColumn<std::string>("a");
+    QTest::addColumn<std::string>("b");
+    QTest::addColumn<int>("order");
+
+    QTest::addRow("apple before Banana") << std::string("08:00:00=apple") << std::string("08:00:00=Banana") << -1;
+    QTest::addRow("Banana after apple") << std::string("08:00:00=Banana") << std::string("08:00:00=apple") << 1;
+    QTest::addRow("case alone is equal") << std::string("08:00:00=APPLE") << std::string("08:00:00=apple") << 0;
+    QTest::addRow("empty first") << std::string() << std::string("00:00:00=a") << -1;
+    QTest::addRow("both empty") << std::string() << std::string() << 0;
+    QTest::addRow("text order, not time order") << std::string("8:00:00=a") << std::string("23:00:00=a") << 1;
+    QTest::addRow("digits in order") << std::string("07:30:00=B") << std::string("08:00:00=A") << -1;
+    // A Shift-JIS file entry and the same entry typed in (UTF-8) are the same text.
+    QTest::addRow("shift-jis equals utf-8") << std::string("09:00:00=\x8e\x9e\x8a\xd4")
+                                            << std::string("09:00:00=\xe6\x99\x82\xe9\x96\x93") << 0;
+}
+
+void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale()
+{
+    QFETCH(std::string, a);
+    QFETCH(std::string, b);
+    QFETCH(int, order);
+    LinuxPlatform platform;
+    const int got = platform.compareText(a, b);
+    QCOMPARE((got > 0) - (got < 0), order);
+}
+
+void TestLinuxPlatform::clocksCountMillisecondsOfLocalTime()
+{
+    LinuxPlatform platform;
+    // The test runs in a time zone far from UTC, so a UTC reading shows here.
+    const double local = QTime(0, 0).msecsTo(QTime::currentTime());
+    const double day = platform.timeOfDay() * 86400000.0;
+    const double apart = std::fmod(std::abs(day - local), 86400000.0);
+    QVERIFY2(std::min(apart, 86400000.0 - apart) < 2000.0, qPrintable(QString::number(apart)));
+
+    const std::uint32_t before = platform.tickCount();
+    QTest::qSleep(200);
+    const std::uint32_t elapsed = platform.tickCount() - before;
+    QVERIFY2(elapsed >= 195 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+}
+
+void TestLinuxPlatform::topmostOnAShownWindowKeepsItShown()
+{
+    LinuxPlatform platform;
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const WId id = window.winId();
+    HideCounter hides;
+    window.installEventFilter(&hides);
+    platform.registerWindow(WindowId::Notice, &window);
+
+    platform.setTopmost(WindowId::Notice);
+    platform.setTopmost(WindowId::Notice); // every call, as on each activation
+
+    QCOMPARE(hides.hides, 0);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.winId(), id);
+    QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestLinuxPlatform::topmostBeforeShowingGoesWithTheWindow()
+{
+    LinuxPlatform platform;
+    QWidget window;
+    platform.registerWindow(WindowId::CountDown, &window);
+    platform.setTopmost(WindowId::CountDown);
+    QVERIFY(!window.isVisible());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestLinuxPlatform::restoreReportsWhetherItWasMinimised()
+{
+    LinuxPlatform platform;
+    QWidget main;
+    platform.registerWindow(WindowId::Main, &main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QVERIFY(!platform.restoreApplication()); // not minimised: no restore event
+    platform.minimizeApplication();
+    QVERIFY(main.isMinimized());
+    QVERIFY(platform.restoreApplication());
+    QVERIFY(!main.isMinimized());
+    QVERIFY(main.isVisible());
+    QVERIFY(!platform.restoreApplication());
+    platform.bringToFront();
+    QVERIFY(main.isVisible());
+}
+
+void TestLinuxPlatform::windowRequestsWithoutWindowsDoNothing()
+{
+    LinuxPlatform platform;
+    {
+        QWidget gone;
+        platform.registerWindow(WindowId::Main, &gone);
+    }
+    // Windows register during start-up; a request before (or after) must not crash.
+    platform.setTopmost(WindowId::Main);
+    platform.setTopmost(WindowId::Notice);
+    platform.minimizeApplication();
+    QVERIFY(!platform.restoreApplication());
+    platform.bringToFront();
+    platform.flashWindow(WindowId::Notice, true);
+    platform.flashWindow(WindowId::Notice, false);
+    platform.setApplicationTitle("Kronalo");
+}
+
+void TestLinuxPlatform::titleChangesAreAnnouncedDecoded()
+{
+    LinuxPlatform platform;
+    QSignalSpy spy(&platform, &LinuxPlatform::applicationTitleChanged);
+
+    const std::string timeOver = "Kronalo[\xe6\x99\x82\xe9\x96\x93\xe8\xb6\x85\xe9\x81\x8e]";
+    platform.setApplicationTitle(timeOver);
+    QCOMPARE(platform.applicationTitle(), timeOver);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), u"Kronalo[時間超過]"_s);
+
+    platform.setApplicationTitle(timeOver); // the heartbeat repeats itself
+    QCOMPARE(spy.count(), 1);
+    platform.setApplicationTitle("KRN:00:00'01\"20");
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toString(), u"KRN:00:00'01\"20"_s);
+}
+
+void TestLinuxPlatform::helpGoesToTheHandlerAndIsRecorded()
+{
+    LinuxPlatform platform;
+    QVERIFY(!platform.lastHelpRequest());
+
+    platform.showHelp("Horolet.hlp", HelpCommand::Context, 18); // no viewer yet
+    QVERIFY(platform.lastHelpRequest());
+    QCOMPARE(platform.lastHelpRequest()->data, 18);
+
+    std::vector<LinuxPlatform::HelpRequest> seen;
+    platform.setHelpHandler([&](const std::string& file, HelpCommand command, int data) {
+        seen.push_back({file, command, data});
+    });
+    platform.showHelp("Horolet.hlp", HelpCommand::Contents, 1);
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].file, std::string("Horolet.hlp"));
+    QVERIFY(seen[0].command == HelpCommand::Contents);
+    QCOMPARE(seen[0].data, 1);
+    QVERIFY(platform.lastHelpRequest()->command == HelpCommand::Contents);
+}
+
+void TestLinuxPlatform::localeChangeRereadsTheSettings()
+{
+    LinuxPlatform platform;
+    QSignalSpy spy(&platform, &LinuxPlatform::regionalSettingsChanged);
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCOMPARE(spy.count(), 1);
+
+    // The same event reaching a window is not the desktop's announcement.
+    QWidget window;
+    QCoreApplication::sendEvent(&window, &change);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestLinuxPlatform::soundWithoutAServerPlaysNothing()
+{
+    // The test runs with PULSE_SERVER pointing nowhere: no sound server at all.
+    QTemporaryDir dir;
+    QFile wav(dir.filePath(u"chime.wav"_s));
+    QVERIFY(wav.open(QIODevice::WriteOnly));
+    wav.write(QByteArray::fromHex("52494646240000005741564566" "6d74201000000001000100401f0000803e0000020010006461746100000000"));
+    wav.close();
+
+    LinuxPlatform platform;
+    platform.playSound(QFile::encodeName(wav.fileName()).toStdString(), true);
+    platform.playSound("", true);
+    platform.playSound("", false);
+    platform.beep(BeepKind::Question);
+    platform.playSound("/nonexistent/alarm.wav", false);
+    QTest::qWait(200);
+    QVERIFY(!platform.soundPlayer().isPlaying());
+    QVERIFY(!platform.soundPlayer().isDecoding());
+    platform.stopSound();
+}
+
+void TestLinuxPlatform::executablePathIsOurs()
+{
+    LinuxPlatform platform;
+    QCOMPARE(QString::fromStdString(platform.executablePath()), QCoreApplication::applicationFilePath());
+}
+
+QTEST_MAIN(TestLinuxPlatform)
+#include "tst_linuxplatform.moc"
