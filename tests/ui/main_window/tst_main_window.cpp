@@ -87,6 +87,8 @@ private slots:
     void backlightTurnsThePanelAquaForOneSecond();
     void titleWhileMinimisedIsTheApplicationTitle();
     void restoringStopsRunMinimisedTiming();
+    void closeSavesAndStops_data();
+    void closeSavesAndStops();
     void guardShowsTheStandardReport_data();
     void guardShowsTheStandardReport();
 };
@@ -294,6 +296,41 @@ void TestMainWindow::restoringStopsRunMinimisedTiming()
     f.form->setWindowState(Qt::WindowNoState);
     QVERIFY(!f.form->engine().state().Running);
     QCOMPARE(f.form->btn_Start->text(), u"Start"_s);
+}
+
+void TestMainWindow::closeSavesAndStops_data()
+{
+    QTest::addColumn<bool>("dataFileReplaceable");
+    QTest::addRow("chime list written back") << true;
+    // An existing file in a folder where nobody, root included, can create the
+    // temporary file that replaces it.
+    QTest::addRow("chime list cannot be replaced") << false;
+}
+
+void TestMainWindow::closeSavesAndStops()
+{
+    QFETCH(bool, dataFileReplaceable);
+
+    Fixture f;
+    f.platform.appTitle = "Kronalo";
+    const QString dataFile = f.dir.filePath(u"kronalo.dat"_s);
+    if (dataFileReplaceable) {
+        QFile file(dataFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    f.form->engine().state().DataFile = dataFileReplaceable ? dataFile.toStdString() : "/proc/version";
+    f.form->btn_StartClick();
+
+    Report report;
+    if (!dataFileReplaceable)
+        answerNextReport(report);
+    const bool closed = f.form->close();
+
+    QCOMPARE(closed, dataFileReplaceable);
+    QCOMPARE(report.shown, !dataFileReplaceable);
+    // Timing stops only when the window may close; the settings are written either way.
+    QCOMPARE(f.form->engine().state().Running, !dataFileReplaceable);
+    QVERIFY(QFile::exists(f.dir.filePath(u"kronalo.ini"_s)));
 }
 
 void TestMainWindow::guardShowsTheStandardReport_data()
