@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sound as it reaches a real sound server: a private PulseAudio with a null
+// sink whose monitor we record (run_pulse.sh starts it).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include "LinuxPlatform.h"
+#include "SoundPlayer.h"
+
+using namespace kronalo;
+using namespace Qt::Literals::StringLiterals;
+
+class TestSoundServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void oneShotFileIsHeardAndEnds();
+    void loopGoesOnUntilStopped();
+    void unplayableFileSilencesTheOldSound();
+    void emptyNameLoopsTheQuestionBeep();
+    void onlyTheNewestDecodePlays();
+
+private:
+    std::string writeTone(const QString& name, double seconds, int format, int rate, int channels);
+    int peakSince(qsizetype from);
+    void waitQuiet();
+
+    QTemporaryDir m_dir;
+    QProcess m_recorder;
+    QByteArray m_recorded;
+};
+
+std::string TestSoundServer::writeTone(const QString& name, double seconds, int format, int rate, int channels)
+{
+    std::vector<float> samples;
+    const int frames = static_cast<int>(seconds * rate);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            samples.push_back(static_cast<float>(0.4 * std::sin(2 * M_PI * 440.0 * f / rate)));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    const QByteArray path = QFile::encodeName(m_dir.filePath(name));
+    SNDFILE* file = sf_open(path.constData(), SFM_WRITE, &info);
+    if (!file)
+        qFatal("cannot write a test sound");
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return path.toStdString();
+}
+
+int TestSoundServer::peakSince(qsizetype from)
+{
+    m_recorded += m_recorder.readAllStandardOutput();
+    int peak = 0;
+    for (qsizetype i = from & ~qsizetype{1}; i + 1 < m_recorded.size(); i += 2) {
+        std::int16_t s;
+        std::memcpy(&s, m_recorded.constData() + i, sizeof s);
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    return peak;
+}
+
+void TestSoundServer::waitQuiet()
+{
+    QTest::qWait(600); // what the server still holds plays out
+    m_recorded += m_recorder.readAllStandardOutput();
+}
+
+void TestSoundServer::initTestCase()
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        QSKIP("no sound server (run through run_pulse.sh)");
+    QVERIFY(m_dir.isValid());
+}
+
+void TestSoundServer::init()
+{
+    m_recorded.clear();
+    m_recorder.start(u"parec"_s, {u"-d"_s, u"null.monitor"_s, u"--latency-msec=20"_s, u"--format=s16le"_s,
+                                  u"--channels=1"_s, u"--rate=44100"_s});
+    QVERIFY(m_recorder.waitForStarted());
+    QTest::qWait(300);
+}
+
+void TestSoundServer::cleanup()
+{
+    m_recorder.kill();
+    m_recorder.waitForFinished();
+}
+
+void TestSoundServer::oneShotFileIsHeardAndEnds()
+{
+    LinuxPlatform platform;
+    platform.playSound(writeTone(u"once.wav"_s, 0.4, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 2), false);
+    QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.soundPlayer().isPlaying(), 5000);
+    waitQuiet();
+    QCOMPARE(peakSince(m_recorded.size()), 0);
+}
+
+void TestSoundServer::loopGoesOnUntilStopped()
+{
+    LinuxPlatform platform;
+    platform.playSound(writeTone(u"loop.wav"_s, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1), true);
+    QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
+    QTest::qWait(1000); // five times the file's length
+    const qsizetype later = m_recorded.size() + m_recorder.bytesAvailable();
+    QTest::qWait(300);
+    QVERIFY(peakSince(later) > 8000);
+    QVERIFY(platform.soundPlayer().isPlaying());
+
+    platform.stopSound();
+    waitQuiet();
+    const qsizetype stopped = m_recorded.size();
+    QTest::qWait(500);
+    QVERIFY(peakSince(stopped) < 100);
+}
+
+void TestSoundServer::unplayableFileSilencesTheOldSound()
+{
+    LinuxPlatform platform;
+    platform.playSound(writeTone(u"alarm.wav"_s, 0.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2), true);
+    QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
+
+    platform.playSound("/nonexistent/chime.wav", false); // replaces it with nothing
+    QTRY_VERIFY(!platform.soundPlayer().isDecoding());
+    QVERIFY(!platform.soundPlayer().isPlaying());
+    waitQuiet();
+    const qsizetype replaced = m_recorded.size();
+    QTest::qWait(500);
+    QVERIFY(peakSince(replaced) < 100);
+}
+
+void TestSoundServer::emptyNameLoopsTheQuestionBeep()
+{
+    LinuxPlatform platform;
+    platform.playSound("", true);
+    QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
+    QTest::qWait(1500); // past one beep and its pause
+    const qsizetype later = m_recorded.size() + m_recorder.bytesAvailable();
+    QTest::qWait(1000);
+    QVERIFY(peakSince(later) > 8000);
+    platform.stopSound();
+    QVERIFY(!platform.soundPlayer().isPlaying());
+}
+
+void TestSoundServer::onlyTheNewestDecodePlays()
+{
+    LinuxPlatform platform;
+    QSignalSpy ready(&platform.soundPlayer(), &SoundPlayer::fileReady);
+    const std::string first = writeTone(u"first.wav"_s, 3.0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2);
+    const std::string second = writeTone(u"second.wav"_s, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1);
+    platform.playSound(first, true);
+    platform.playSound(second, false);
+    QTRY_COMPARE(ready.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 1); // the first file's decode was dropped
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.soundPlayer().isPlaying(), 5000); // the one-shot, not the loop
+}
+
+QTEST_MAIN(TestSoundServer)
+#include "tst_soundserver.moc"
