@@ -47,11 +47,14 @@ def measure(display: harness.Display, binary: Path, name: str, seconds: float, s
             client = window.client_geometry()
             window.click(37, client.height - 38)  # Start
             harness.wait_until(lambda: (window.icon_name() or "").startswith("KRN:"), 5, "timing to run")
+        cpu_before = cpu_seconds(program.proc.pid)
         time.sleep(seconds)
         if not program.running():
             raise harness.HarnessError(f"{name} ended early:\n{program.log()}")
+        cpu = cpu_seconds(program.proc.pid)
         return {
-            "cpu": cpu_seconds(program.proc.pid),
+            "cpu": cpu,
+            "run_cpu": cpu - cpu_before,
             "rss": peak_rss_kib(program.proc.pid),
             "startup": startup,
         }
@@ -65,15 +68,18 @@ def main() -> int:
             "floor": measure(display, floor, "kronalo_floor", seconds, start_timing=False),
         }
     print(f"\nEach program ran {seconds:g} s after its window appeared (kronalo with timing running).")
-    print(f"{'program':<10} {'CPU s':>8} {'peak RSS MiB':>13} {'start-up ms':>12}")
+    print("CPU s counts the whole life of the process; run CPU s only the timed run.")
+    print(f"{'program':<10} {'CPU s':>8} {'run CPU s':>10} {'peak RSS MiB':>13} {'start-up ms':>12}")
     for name, r in results.items():
-        print(f"{name:<10} {r['cpu']:>8.2f} {r['rss'] / 1024:>13.1f} {r['startup'] * 1000:>12.0f}")
+        print(f"{name:<10} {r['cpu']:>8.2f} {r['run_cpu']:>10.2f} {r['rss'] / 1024:>13.1f} "
+              f"{r['startup'] * 1000:>12.0f}")
     k, f = results["kronalo"], results["floor"]
 
     def ratio(a: float, b: float) -> str:
         return f"{a / b:.2f}" if b > 0 else "n/a"
 
-    print(f"{'ratio':<10} {ratio(k['cpu'], f['cpu']):>8} {ratio(k['rss'], f['rss']):>13} "
+    print(f"{'ratio':<10} {ratio(k['cpu'], f['cpu']):>8} {ratio(k['run_cpu'], f['run_cpu']):>10} "
+          f"{ratio(k['rss'], f['rss']):>13} "
           f"{ratio(k['startup'], f['startup']):>12}")
     return 0
 
