@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chime data file may hold any bytes. Its entries never carry a line end or
+// a NUL, writing them and reading them again gives the same entries, and an
+// entry splits at its first "=" into a time text and a message that make it up.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "chimes/ChimeList.h"
+
+using namespace kronalo;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const ChimeList list = SplitDataFile(bytes);
+
+    std::size_t entryBytes = 0;
+    for (const std::string& entry : list) {
+        check(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+        entryBytes += entry.size();
+        if (HasSeparator(entry))
+            check(TimeTextOf(entry) + "=" + MessageOf(entry) == entry);
+        else
+            check(TimeTextOf(entry).empty() && MessageOf(entry).empty());
+    }
+    // Only line ends are dropped: every other byte before the first NUL survives.
+    const std::string_view text = bytes.substr(0, bytes.find('\0'));
+    std::size_t lineEndBytes = 0;
+    for (char c : text)
+        lineEndBytes += (c == '\r' || c == '\n') ? 1 : 0;
+    check(entryBytes + lineEndBytes == text.size());
+
+    const std::string joined = JoinDataFile(list);
+    check(SplitDataFile(joined) == list);
+    check(JoinDataFile(SplitDataFile(joined)) == joined);
+    return 0;
+}

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings file may be edited by hand into anything. Reading it and writing
+// it back unchanged gives the same bytes; storing one key gives that key back
+// (cut to 2047 bytes) and leaves every other line as it was.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/IniFile.h"
+
+using namespace kronalo;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+struct Line {
+    std::string text;
+    std::string end;
+};
+
+std::vector<Line> linesOf(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        std::size_t next = end;
+        if (next < bytes.size())
+            next += bytes.substr(next).starts_with("\r\n") ? 2 : 1;
+        lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, next - end))});
+        start = next;
+    }
+    return lines;
+}
+
+// A line as it was; only a last line without a line end may have gained one,
+// so that a line can follow it.
+bool kept(const Line& before, const Line& after, bool lastBefore)
+{
+    if (before.text != after.text)
+        return false;
+    if (before.end == after.end)
+        return true;
+    return lastBefore && before.end.empty() && (after.end == "\r\n" || after.end == "\n");
+}
+
+void checkOnlyThatKeyChanged(const std::vector<Line>& before, const std::vector<Line>& after, const std::string& section,
+                             const std::string& newLine)
+{
+    const std::size_t n = before.size();
+    auto keptAt = [&](std::size_t b, std::size_t a) { return kept(before[b], after[a], b + 1 == n); };
+    if (after.size() == n) {
+        // The value replaced in place: one line's text at most, its line end kept.
+        int changed = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!keptAt(i, i)) {
+                check(before[i].end == after[i].end);
+                ++changed;
+            }
+        }
+        check(changed <= 1);
+    } else if (after.size() == n + 1) {
+        // A new key line inside its section.
+        std::size_t i = 0;
+        while (i < n && keptAt(i, i))
+            ++i;
+        check(after[i].text == newLine);
+        for (std::size_t j = i; j < n; ++j)
+            check(keptAt(j, j + 1));
+    } else {
+        // A new section at the end of the file.
+        check(after.size() == n + 2);
+        for (std::size_t i = 0; i < n; ++i)
+            check(keptAt(i, i));
+        check(after[n].text == "[" + section + "]");
+        check(after[n + 1].text == newLine);
+    }
+}
+
+// Names the reader cannot give back as they were written: it trims blanks around
+// names, takes a line opening with ";" or "#" for a comment and one opening with
+// "[" that holds a "]" for a section. The program's own names are none of these.
+bool readableAsWritten(std::string_view section, std::string_view key, std::string_view value)
+{
+    auto edgeBlank = [](std::string_view name) {
+        return !name.empty() && (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t');
+    };
+    if (edgeBlank(section) || edgeBlank(key))
+        return false;
+    if (!key.empty() && (key.front() == ';' || key.front() == '#'))
+        return false;
+    return !(key.starts_with('[') && (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const std::string section = in.ConsumeRandomLengthString(16);
+    const std::string key = in.ConsumeRandomLengthString(16);
+    const std::string value = in.ConsumeRandomLengthString(3000);
+    const std::string bytes = in.ConsumeRemainingBytesAsString();
+
+    IniDocument doc = IniDocument::Parse(bytes);
+    check(doc.Serialize() == bytes);
+
+    doc.Set(section, key, value);
+    const std::string written = doc.Serialize();
+    if (!IniDocument::IsStorable(section, key, value)) {
+        check(written == bytes);
+        return 0;
+    }
+    checkOnlyThatKeyChanged(linesOf(bytes), linesOf(written), section, key + "=" + value);
+    if (!readableAsWritten(section, key, value))
+        return 0;
+    std::string found;
+    check(doc.Find(section, key, found));
+    check(found == value.substr(0, IniDocument::kMaxValueBytes));
+    // What was written reads back the same way from the file's bytes.
+    std::string reread;
+    check(IniDocument::Parse(written).Find(section, key, reread) && reread == found);
+    return 0;
+}
