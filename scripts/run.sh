@@ -11,9 +11,6 @@ kronalo_install_missing
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRONALO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build" --target kronalo -j"$(nproc)"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "kronalo: no display to show the window on (DISPLAY is not set)" >&2
-    exit 1
-fi
-# No hiding of the program's own output or exit status: exec it.
+# Without a display the program says so in one line and exits non-zero; exec
+# keeps both its output and its exit status.
 exec "$root/build/kronalo" "$@"
