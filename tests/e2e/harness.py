@@ -491,6 +491,11 @@ class Window:
         m = re.match(rf"{re.escape(name)}\([^)]*\) = (.*)$", out.strip(), re.S)
         return m.group(1) if m else None
 
+    def atoms(self, name: str) -> list[str]:
+        """An ATOM-list property such as _NET_WM_STATE; empty when it is not set."""
+        value = self._prop(name)
+        return [a.strip() for a in value.split(",")] if value else []
+
     def title(self) -> str:
         return self.display.run("xdotool", "getwindowname", str(self.id)).rstrip("\n")
 

@@ -99,6 +99,11 @@ class MainWindowTest(unittest.TestCase):
                                      1.5, "the caption clock to tick")
         self.assertRegex(changed, CAPTION)
         self.assertEqual(window.icon_name(), "Kronalo")
+        self.assertIn("_NET_WM_STATE_ABOVE", window.atoms("_NET_WM_STATE"), "kept above other windows")
+        actions = window.atoms("_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        for fixed in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            self.assertNotIn(fixed, actions, "a fixed-size frame")
         self.assertEqual(window.pixel(*PANEL_POINT), (0, 128, 0), "the panel's built-in green")
         self.assertTrue(program.running())
 
