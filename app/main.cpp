@@ -11,12 +11,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-#ifdef KRONALO_HAVE_XCB
 #include <xcb/xcb.h>
-#endif
 
 #include "core/timing/MainEngine.h"
 #include "platform/qt/LinuxPlatform.h"
@@ -24,18 +23,10 @@
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
 
-#ifdef KRONALO_HAVE_ALSETDLG
-#include "ui/AlSetDlg/AlSetDlg.h"
-#endif
-#ifdef KRONALO_HAVE_ABOUTDLG
 #include "ui/AboutDlg/AboutDlg.h"
-#endif
-#ifdef KRONALO_HAVE_ADDMES
 #include "ui/AddMes/AddMes.h"
-#endif
-#ifdef KRONALO_HAVE_HELP
+#include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/help/HelpViewer.h"
-#endif
 
 namespace {
 
@@ -60,14 +51,12 @@ std::string displayProblem()
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return "kronalo: no display (DISPLAY is not set)";
-#ifdef KRONALO_HAVE_XCB
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const bool ok = c && xcb_connection_has_error(c) == 0;
     if (c)
         xcb_disconnect(c);
     if (!ok)
         return std::string("kronalo: no display (cannot connect to X display \"") + display + "\")";
-#endif
     return {};
 }
 
@@ -97,34 +86,29 @@ int main(int argc, char* argv[])
     // hiding the last visible one must not.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    Q_INIT_RESOURCE(icons);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kronalo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kronalo.Kronalo"));
+
     kronalo::LinuxPlatform platform;
     platform.setApplicationTitle(kronalo::kAppTitle);
     // The help file keeps its fixed name; the viewer resolves it to our bundled help.
-#ifdef KRONALO_HAVE_HELP
     kronalo::HelpViewer helpViewer;
     platform.setHelpHandler([&helpViewer](const std::string& file, kronalo::HelpCommand command, int data) {
         helpViewer.open(file, command, data);
     });
-#endif
 
     // 1: the main window; its creation reads the settings and the chime list.
     kronalo::TForm1 form(platform);
     platform.registerWindow(kronalo::WindowId::Main, &form);
     kronalo::MainEngine& engine = form.engine();
 
-    // 2, 3: the settings dialog and the About box.
-#ifdef KRONALO_HAVE_ALSETDLG
-    kronalo::TAlarmSetDlg alarmSetDlg(engine, platform);
-    kronalo::TAlarmSetDlg* alarmSetDlgPtr = &alarmSetDlg;
-#else
-    kronalo::TAlarmSetDlg* alarmSetDlgPtr = nullptr;
-#endif
-#ifdef KRONALO_HAVE_ABOUTDLG
-    ::TAbout about(platform);
-    ::TAbout* aboutPtr = &about;
-#else
-    ::TAbout* aboutPtr = nullptr;
-#endif
+    // 2, 3: the settings dialog and the About box. They block the main window
+    // while open, but not the help viewer they may open.
+    kronalo::TAlarmSetDlg alarmSetDlg(engine, platform, &form);
+    alarmSetDlg.setWindowModality(Qt::WindowModal);
+    ::TAbout about(platform, &form);
+    about.setWindowModality(Qt::WindowModal);
 
     // 4, 5: the notice (its blink runs from now on) and the countdown window.
     kronalo::TF_Mes mes(engine, platform);
@@ -133,17 +117,11 @@ int main(int argc, char* argv[])
     platform.registerWindow(kronalo::WindowId::CountDown, &countDown);
 
     // 6: the chime entry editor, which the settings dialog opens.
-#ifdef KRONALO_HAVE_ADDMES
-    kronalo::TF_AddMes addMes(engine);
-    kronalo::TF_AddMes* addMesPtr = &addMes;
-#ifdef KRONALO_HAVE_ALSETDLG
+    kronalo::TF_AddMes addMes(engine, &alarmSetDlg);
     alarmSetDlg.attachEditor(&addMes);
-#endif
-#else
-    kronalo::TF_AddMes* addMesPtr = nullptr;
-#endif
+    alarmSetDlg.setFontColorSource([&form] { return form.elapsedFontColor(); });
 
-    form.attachWindows(alarmSetDlgPtr, aboutPtr, &mes, &countDown, addMesPtr);
+    form.attachWindows(&alarmSetDlg, &about, &mes, &countDown, &addMes);
 
     QObject::connect(&platform, &kronalo::LinuxPlatform::applicationTitleChanged, &form,
                      [&form](const QString&) { form.applicationTitleChanged(); });

@@ -20,12 +20,8 @@
 #include "ui/shared/Layout.h"
 #include "ui/shared/Text.h"
 
-#ifdef KRONALO_HAVE_ALSETDLG
-#include "ui/AlSetDlg/AlSetDlg.h"
-#endif
-#ifdef KRONALO_HAVE_ABOUTDLG
 #include "ui/AboutDlg/AboutDlg.h"
-#endif
+#include "ui/AlSetDlg/AlSetDlg.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void initPictures()
@@ -219,13 +215,11 @@ void TForm1::BitBtn2Click()
 {
     // One guard: a failure while applying the settings skips the label update too.
     Guarded(m_platform, this, [this] {
-#ifdef KRONALO_HAVE_ALSETDLG
         if (!m_alarmSetDlg)
             return;
         if (m_alarmSetDlg->Execute() == 1)
             m_engine.ConfirmSettings(m_alarmSetDlg->values());
         m_engine.UpdateLabelVisibility();
-#endif
     });
 }
 
@@ -237,10 +231,8 @@ void TForm1::BitBtn3Click()
 void TForm1::BitBtn4Click()
 {
     Guarded(m_platform, this, [this] {
-#ifdef KRONALO_HAVE_ABOUTDLG
         if (m_about)
             m_about->exec();
-#endif
     });
 }
 
@@ -488,20 +480,12 @@ void TForm1::showNotice()
 
 bool TForm1::alarmBoxChecked() const
 {
-#ifdef KRONALO_HAVE_ALSETDLG
     return m_alarmSetDlg && m_alarmSetDlg->alarmChecked();
-#else
-    return false;
-#endif
 }
 
 bool TForm1::forceStopBoxChecked() const
 {
-#ifdef KRONALO_HAVE_ALSETDLG
     return m_alarmSetDlg && m_alarmSetDlg->forceStopChecked();
-#else
-    return false;
-#endif
 }
 
 } // namespace kronalo
