@@ -558,3 +558,84 @@ class Window:
         """The colour on screen at client coordinates."""
         client = self.client_geometry()
         return self.display.pixel(client.x + x, client.y + y)
+
+
+# Sound files for the program to play, and what a recording holds.
+
+def write_tone_wav(path: str | os.PathLike, hz: float, seconds: float, rate: int = 22050,
+                   amplitude: float = 0.5) -> None:
+    """A 16-bit mono PCM WAV file holding one sine tone."""
+    import math
+    import struct
+    import wave
+    count = round(rate * seconds)
+    peak = amplitude * 32767
+    frames = struct.pack(f"<{count}h", *(round(peak * math.sin(2 * math.pi * hz * i / rate))
+                                         for i in range(count)))
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(frames)
+
+
+@dataclass(frozen=True)
+class Sound:
+    """One loud stretch of a recording; times in seconds from its first sample."""
+    start: float
+    end: float
+    hz: float
+
+    @property
+    def duration(self) -> float:
+        return self.end - self.start
+
+
+def find_sounds(samples: list[int], rate: int, threshold: float = 1000, window: float = 0.02,
+                gap: float = 0.1) -> list[Sound]:
+    """The stretches whose 20 ms windows have an RMS above threshold.
+
+    Stretches closer than `gap` are one sound (a looped file's seams). The
+    frequency comes from the upward zero crossings inside the stretch, which is
+    exact enough for the single tones the tests play.
+    """
+    size = max(1, round(rate * window))
+    loud = []
+    for i in range(0, len(samples) - size + 1, size):
+        block = samples[i:i + size]
+        loud.append((sum(s * s for s in block) / size) ** 0.5 > threshold)
+    runs: list[list[int]] = []
+    for index, on in enumerate(loud):
+        if not on:
+            continue
+        if runs and (index - runs[-1][1]) * size <= gap * rate:
+            runs[-1][1] = index + 1
+        else:
+            runs.append([index, index + 1])
+    sounds = []
+    for first, last in runs:
+        part = samples[first * size:last * size]
+        ups = [i for i in range(1, len(part)) if part[i - 1] < 0 <= part[i]]
+        hz = (len(ups) - 1) * rate / (ups[-1] - ups[0]) if len(ups) > 1 else 0.0
+        sounds.append(Sound(first * size / rate, last * size / rate, hz))
+    return sounds
+
+
+def recording_clock(recording: Recording, timeout: float = 15) -> float:
+    """Waits until the recorder delivers samples; the wall-clock time (time.time()) of its first one.
+
+    parec takes up to a few seconds to connect on a loaded machine; from then on
+    it writes at the sample rate, so sample i was heard at this time + i / rate.
+    The smallest of a few readings is taken: each lags by what is still buffered.
+    """
+    def started():
+        size = recording._path.stat().st_size
+        return size >= 2 * recording.rate // 50 or None  # 20 ms in hand
+
+    wait_until(started, timeout, "the recorder to deliver samples", interval=0.02)
+    readings = []
+    for _ in range(6):
+        size = recording._path.stat().st_size
+        readings.append(time.time() - size // 2 / recording.rate)
+        time.sleep(0.05)
+    return min(readings)
