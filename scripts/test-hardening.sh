@@ -12,30 +12,32 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 export CC=clang CXX=clang++
 
-# Qt, fontconfig and glib keep some allocations until exit on purpose; the
-# suppressions name only those. Any undefined behaviour fails the test.
+# Libraries we do not build may keep allocations until exit on purpose;
+# tests/lsan.supp names only those. Any undefined behaviour fails the test.
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 status=0
 
+# A target that fails to build fails the run, but the rest are still built and
+# tested (ninja -k 0), so one broken file hides no other finding.
+build_and_test() {
+    local build=$1 testdir=$2
+    shift 2
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" || return 1
+    local built=0
+    cmake --build "$build" -j"$jobs" -- -k 0 || built=1
+    ctest --test-dir "$testdir" --output-on-failure -j"$jobs" --timeout 900 -LE e2e </dev/null || return 1
+    return $built
+}
+
 echo "== sanitizer build (build-asan)"
-if cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKRONALO_SANITIZE=address,undefined -DKRONALO_BUILD_TESTS=ON &&
-    cmake --build "$root/build-asan" -j"$jobs"; then
-    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" --timeout 900 -LE e2e </dev/null || status=1
-else
-    status=1
-fi
+build_and_test "$root/build-asan" "$root/build-asan" \
+    -DKRONALO_SANITIZE=address,undefined -DKRONALO_BUILD_TESTS=ON || status=1
 
 echo "== fuzz harnesses (build-fuzz)"
-if cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKRONALO_BUILD_FUZZ=ON -DKRONALO_CORE_ONLY=ON -DKRONALO_BUILD_TESTS=OFF &&
-    cmake --build "$root/build-fuzz" -j"$jobs"; then
-    ctest --test-dir "$root/build-fuzz/tests/fuzz" --output-on-failure -j"$jobs" </dev/null || status=1
-else
-    status=1
-fi
+build_and_test "$root/build-fuzz" "$root/build-fuzz/tests/fuzz" \
+    -DKRONALO_BUILD_FUZZ=ON -DKRONALO_CORE_ONLY=ON -DKRONALO_BUILD_TESTS=OFF || status=1
 
 exit $status
