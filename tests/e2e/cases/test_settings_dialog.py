@@ -1,0 +1,119 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The settings dialog driven with the mouse and keys: a chime entry saved, an alarm armed."""
+
+from __future__ import annotations
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import harness  # noqa: E402
+
+B = harness.MAIN_BORDER
+START_BUTTON = (B + 32, B + 72 + 32)
+PANEL_POINT = (B + 160, B + 48)
+GREEN = (0, 128, 0)
+RED = (255, 0, 0)
+RUNNING_ICON = re.compile(r"^KRN:(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
+
+# Where the tab widget puts its pages inside the dialog, in the style used here
+# (the page control's own 8,0 included); the tab captions lie in the strip above.
+PAGE_ORIGIN = (10, 25)
+CHIME_TAB = (112, 11)
+ADD_BUTTON = (PAGE_ORIGIN[0] + 8 + 288 + 28, PAGE_ORIGIN[1] + 21 + 72 + 12)  # btn_Add in GroupBox2
+EDITOR_TITLE = r"^アラームの追加/編集$"
+
+
+def gone(program: harness.Program, window: harness.Window) -> bool:
+    return window.id not in [w.id for w in program.windows()]
+
+
+def elapsed_seconds(icon: str | None) -> float | None:
+    m = RUNNING_ICON.match(icon or "")
+    if not m:
+        return None
+    h, mi, s, cs = (int(v) for v in m.groups())
+    return h * 3600 + mi * 60 + s + cs / 100
+
+
+class SettingsDialogTest(unittest.TestCase):
+    display: harness.Display
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = harness.Display()
+        cls.display.__enter__()
+        cls.addClassCleanup(cls.display.__exit__, None, None, None)
+
+    def start(self, program: harness.Program) -> harness.Window:
+        program.start()
+        window = program.window()
+        window.settled_outer_geometry()
+        return window
+
+    def test_an_added_chime_is_written_to_the_data_file(self):
+        program = harness.Program(self.display)
+        program.__enter__()
+        self.addCleanup(program.__exit__, None, None, None)
+        program.dat_path.write_bytes(b"")
+        program.write_ini(f"[Data]\nFile={program.dat_path}\n")
+        main = self.start(program)
+
+        dialog = harness.open_settings(program, main)
+        dialog.click(*CHIME_TAB)
+        dialog.click(*ADD_BUTTON)
+        editor = program.window(EDITOR_TITLE, timeout=5)
+        harness.wait_active(editor)
+        harness.type_text(self.display, "8:5")
+        harness.keys(self.display, "Tab")
+        harness.type_text(self.display, "Lunch")
+        harness.keys(self.display, "Return")
+        harness.wait_until(lambda: gone(program, editor), 5, "the editor to close on a valid time")
+        harness.wait_active(dialog)
+        dialog.click(*harness.SETTINGS_OK)
+        harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
+
+        # OK writes the list back at once, and closing writes it again.
+        self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
+        main.close()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+        self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
+
+    def test_an_alarm_without_force_stop_turns_the_panel_red_and_timing_goes_on(self):
+        program = harness.Program(self.display)
+        program.__enter__()
+        self.addCleanup(program.__exit__, None, None, None)
+        main = self.start(program)
+
+        dialog = harness.open_settings(program, main)
+        harness.fill_alarm(self.display, 3, force_stop=False, wave="")
+        dialog.click(*harness.SETTINGS_OK)
+        harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
+        client = main.client_geometry()
+
+        pressed = time.time()
+        main.click(*START_BUTTON)
+        harness.wait_until(lambda: elapsed_seconds(main.icon_name()) is not None, 2, "timing to start")
+        self.assertEqual(self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]), GREEN)
+
+        # Due on the first tick past 3 s of elapsed time.
+        harness.wait_until(
+            lambda: self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]) == RED,
+            6, "the panel in the warning colour")
+        self.assertGreater(time.time() - pressed, 3.0, "warned before the alarm time")
+        first = elapsed_seconds(main.icon_name())
+        self.assertIsNotNone(first, "timing goes on after the alarm")
+        self.assertGreater(first, 3.0)
+        later = harness.wait_until(lambda: (lambda e: e if e and e > first else None)(
+            elapsed_seconds(main.icon_name())), 2, "the elapsed time to advance")
+        self.assertGreater(later, first)
+        self.assertEqual(self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]), RED,
+                         "the warning colour stays")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
