@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry: checks that a display can be reached, creates the six windows in
-// their order and runs the event loop until the main window has closed.
+// Program entry: picks the display platform, creates the six windows in their
+// order and runs the event loop until the main window has closed.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -39,25 +47,124 @@ void onTerminationSignal(int)
     [[maybe_unused]] const auto n = write(g_signalPipe[1], &byte, 1);
 }
 
-// Without a display Qt would abort with a long message of its own; one clear line
-// is more use to someone who started the program from a shell. Returns that line,
-// or an empty text when a display can be reached.
-std::string displayProblem()
+bool startsWith(std::string_view text, std::string_view prefix)
 {
-    const char* qpa = std::getenv("QT_QPA_PLATFORM");
-    const bool wantsXcb = !qpa || !*qpa || std::strncmp(qpa, "xcb", 3) == 0;
-    if (!wantsXcb)
-        return {};
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return "kronalo: no display (DISPLAY is not set)";
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The platform the user named, by -platform (or --platform) or QT_QPA_PLATFORM,
+// the command line winning as it does in Qt; empty when none was named.
+std::string explicitPlatform(int argc, char* argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return argv[i + 1];
+    }
+    return environment("QT_QPA_PLATFORM");
+}
+
+// Why no X display can be reached, or an empty text when one can.
+std::string xDisplayProblem()
+{
+    const std::string display = environment("DISPLAY");
+    if (display.empty())
+        return "DISPLAY is not set";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const bool ok = c && xcb_connection_has_error(c) == 0;
     if (c)
         xcb_disconnect(c);
     if (!ok)
-        return std::string("kronalo: no display (cannot connect to X display \"") + display + "\")";
+        return "cannot connect to X display \"" + display + "\"";
     return {};
+}
+
+// Whether a Wayland compositor listens where WAYLAND_DISPLAY points.
+bool waylandReachable(const std::string& name)
+{
+    std::string path = name;
+    if (!startsWith(name, "/")) {
+        const std::string runtime = environment("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return false;
+        path = runtime + "/" + name;
+    }
+    sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+bool waylandPluginInstalled()
+{
+    // Read before the application exists, so not through QCoreApplication::libraryPaths().
+    QStringList folders {QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString& folder : std::as_const(folders)) {
+        const QDir platforms(folder + QStringLiteral("/platforms"));
+        if (!platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+constexpr const char* kWaylandLimits =
+    "kronalo: running on Wayland without X11: the window cannot be placed in the screen corner, "
+    "at its stored position or by the layout switch, nor kept above other windows";
+
+// Picks the platform before Qt does. On Wayland a program can neither place its
+// window nor keep it above others, so X11 (Xwayland in a Wayland session) is
+// taken whenever it can be reached. Without any display Qt would abort with a
+// long message of its own; one clear line is more use to someone who started
+// the program from a shell. Returns the arguments to add to the command line,
+// or nothing when the program cannot start (the reason is printed already).
+std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[])
+{
+    const std::string chosen = explicitPlatform(argc, argv);
+    if (!chosen.empty()) {
+        if (startsWith(chosen, "xcb")) {
+            if (const std::string problem = xDisplayProblem(); !problem.empty()) {
+                std::fprintf(stderr, "kronalo: no display (%s)\n", problem.c_str());
+                return std::nullopt;
+            }
+        } else if (startsWith(chosen, "wayland")) {
+            std::fprintf(stderr, "%s\n", kWaylandLimits);
+        }
+        return std::vector<std::string> {};
+    }
+
+    const std::string problem = xDisplayProblem();
+    if (problem.empty())
+        return std::vector<std::string> {"-platform", "xcb"};
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (wayland.empty()) {
+        std::fprintf(stderr, "kronalo: no display (%s)\n", problem.c_str());
+        return std::nullopt;
+    }
+    if (!waylandReachable(wayland)) {
+        std::fprintf(stderr, "kronalo: no display (%s; cannot connect to Wayland display \"%s\")\n",
+                     problem.c_str(), wayland.c_str());
+        return std::nullopt;
+    }
+    std::fprintf(stderr, "%s\n", kWaylandLimits);
+    if (!waylandPluginInstalled()) {
+        std::fprintf(stderr, "kronalo: cannot start: Qt's Wayland platform plugin is not installed "
+                             "(Debian package qt6-wayland)\n");
+        return std::nullopt;
+    }
+    return std::vector<std::string> {"-platform", "wayland"};
 }
 
 void installTerminationSignals()
@@ -76,12 +183,19 @@ void installTerminationSignals()
 
 int main(int argc, char* argv[])
 {
-    if (const std::string problem = displayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    const auto platformArgs = choosePlatform(argc, argv);
+    if (!platformArgs)
         return 1;
-    }
+    // Qt keeps argc and argv for the application's whole life.
+    std::vector<std::string> argStore(argv, argv + argc);
+    argStore.insert(argStore.end(), platformArgs->begin(), platformArgs->end());
+    std::vector<char*> args;
+    for (std::string& a : argStore)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    int argCount = static_cast<int>(argStore.size());
 
-    QApplication app(argc, argv);
+    QApplication app(argCount, args.data());
     // Closing the main window ends the program, whatever other windows are open;
     // hiding the last visible one must not.
     QApplication::setQuitOnLastWindowClosed(false);
