@@ -4,7 +4,7 @@
 #  1. build-asan/: everything built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #     then the core and window tests (not the end-to-end ones) with leak checking;
 #  2. build-fuzz/: the libFuzzer harnesses, each run briefly from its seeds
-#     (KRONALO_FUZZ_SHORT_SECONDS each, 20 by default; scripts/fuzz-long.sh runs them long).
+#     (20 s each, the CMake cache entry KRONALO_FUZZ_SHORT_SECONDS; scripts/fuzz-long.sh runs them long).
 # The exit code is non-zero when either part fails; both always run.
 set -uo pipefail
 
