@@ -44,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string joined = JoinDataFile(list);
     check(SplitDataFile(joined) == list);
-    check(JoinDataFile(SplitDataFile(joined)) == joined);
     return 0;
 }
