@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm1.h"
 
+#include <cmath>
+
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -48,6 +51,40 @@ struct LayoutTable {
 const LayoutTable kNormal{{196, 137}, 65, {0, 0, 65, 65}, {64, 0, 65, 65}, {160, 32, 33, 33}, true, {185, 33}, 29};
 const LayoutTable kCompact{{112, 57}, 33, {0, 0, 40, 33}, {40, 0, 40, 33}, {80, 0, 33, 33}, false, {96, 16}, 11};
 
+// The window's name for screen readers: the program and its last announced state.
+// The caption shows the clock and changes every second, so it is not the name.
+QString accessibleWindowName(const char* state)
+{
+    QString name = QStringLiteral("Kronalo");
+    if (state)
+        name += u' ' + QString::fromUtf8(state);
+    return name;
+}
+
+// The elapsed display for screen readers: a fixed name, so the ten text changes a
+// second raise no event, and the digits as its value, read when asked for.
+class ElapsedAccessible final : public QAccessibleWidget {
+public:
+    explicit ElapsedAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* elapsedAccessibleFactory(const QString&, QObject* object)
+{
+    if (object && object->objectName() == u"L_SWT" && object->inherits("QLabel")
+        && object->parent() && object->parent()->objectName() == u"Panel1")
+        return new ElapsedAccessible(static_cast<QLabel*>(object));
+    return nullptr;
+}
+
 QPushButton* pictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
                            const Rect& at, int pictureSize)
 {
@@ -73,6 +110,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
 {
     initPictures();
     setObjectName(QStringLiteral("Form1"));
+    setAccessibleName(accessibleWindowName(nullptr));
     buildControls();
     showLayout(false);
     updateWindowTitle();
@@ -109,6 +147,9 @@ void TForm1::buildControls()
 
     L_SWT = new QLabel(QStringLiteral("00:00'00\"00"), Panel1);
     L_SWT->setObjectName(QStringLiteral("L_SWT"));
+    L_SWT->setAccessibleName(QStringLiteral("経過時間"));
+    static const bool factoryInstalled = (QAccessible::installFactory(elapsedAccessibleFactory), true);
+    (void)factoryInstalled;
     // Left-aligned in a fixed box: a narrower digit never shifts the others.
     L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     L_SWT->setFont(makeFont(kFontMincho, 29, true, true));
@@ -196,9 +237,36 @@ void TForm1::regionalSettingsChanged()
 
 // ---- handlers ----
 
+template <typename Handler>
+void TForm1::runAndAnnounce(bool tick, Handler handler)
+{
+    const bool wasArmed = m_engine.state().AlarmArmed;
+    Guarded(m_platform, this, handler);
+
+    const bool running = m_engine.state().Running;
+    const bool countdown = countdownVisible();
+    // Only a tick fires the alarm; Reset and the settings dialog disarm it without a sound.
+    const bool timeOver = tick && wasArmed && !m_engine.state().AlarmArmed;
+    const char* state = nullptr;
+    // One announcement per change: a force-stopping alarm also stops timing, and
+    // the time over is what matters then.
+    if (timeOver)
+        state = "時間超過";
+    else if (countdown && !m_announcedCountdown)
+        state = "カウントダウン";
+    else if (running && !m_announcedRunning)
+        state = "計測開始";
+    else if (!running && m_announcedRunning)
+        state = "計測停止";
+    m_announcedRunning = running;
+    m_announcedCountdown = countdown;
+    if (state)
+        setAccessibleName(accessibleWindowName(state));
+}
+
 void TForm1::btn_StartClick()
 {
-    Guarded(m_platform, this, [this] { m_engine.btn_StartClick(); });
+    runAndAnnounce(false, [this] { m_engine.btn_StartClick(); });
 }
 
 void TForm1::btn_ResetClick()
@@ -238,7 +306,7 @@ void TForm1::BitBtn4Click()
 
 void TForm1::Timer1Timer()
 {
-    Guarded(m_platform, this, [this] { m_engine.Timer1Timer(); });
+    runAndAnnounce(true, [this] { m_engine.Timer1Timer(); });
 }
 
 bool TForm1::event(QEvent* e)
@@ -259,7 +327,7 @@ void TForm1::changeEvent(QEvent* e)
         const auto old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
         updateWindowTitle();
         if ((old & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
-            Guarded(m_platform, this, [this] { m_engine.AppRestore(); });
+            runAndAnnounce(false, [this] { m_engine.AppRestore(); });
     }
     QWidget::changeEvent(e);
 }
@@ -389,8 +457,46 @@ QMargins TForm1::frameMargins() const
     return m_expectedMargins;
 }
 
+double TForm1::nativeScale() const
+{
+    // Qt's pixels are those of the 96-dpi layout; an X11 display's may be finer.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 1.0;
+    return devicePixelRatioF();
+}
+
+QMargins TForm1::nativeMargins() const
+{
+    if (const auto frame = nativeFrame(*this))
+        return frame->margins;
+    return m_expectedMargins;
+}
+
+QSize TForm1::outerSize() const
+{
+    const double s = nativeScale();
+    if (s == 1.0) {
+        const QMargins m = frameMargins();
+        return {width() + m.left() + m.right(), height() + m.top() + m.bottom()};
+    }
+    // A frame an odd number of the display's pixels wide covers part of one of
+    // Qt's: it counts whole, and the window is placed by its bottom-right corner.
+    const QMargins m = nativeMargins();
+    const auto whole = [s](double pixels) { return static_cast<int>(std::ceil(pixels / s - 1e-9)); };
+    return {whole(width() * s + m.left() + m.right()), whole(height() * s + m.top() + m.bottom())};
+}
+
 WindowPos TForm1::windowPos() const
 {
+    if (nativeScale() != 1.0) {
+        if (const auto frame = nativeFrame(*this)) {
+            const double s = nativeScale();
+            const QSize size = outerSize();
+            const double right = frame->clientPos.x() + width() * s + frame->margins.right();
+            const double bottom = frame->clientPos.y() + height() * s + frame->margins.bottom();
+            return {qRound(right / s) - size.width(), qRound(bottom / s) - size.height()};
+        }
+    }
     // For a top-level window pos() is the outer frame's top-left; before the frame
     // exists it is the position last asked for.
     return {x(), y()};
@@ -402,6 +508,21 @@ void TForm1::moveWindow(WindowPos pos)
     if (!frameKnown())
         m_pendingOuterPos = p;
     move(p);
+    if (frameKnown())
+        moveToTheDisplayPixel(p);
+}
+
+void TForm1::moveToTheDisplayPixel(QPoint outerPos)
+{
+    const double s = nativeScale();
+    if (s == 1.0)
+        return;
+    const QSize size = outerSize();
+    const QMargins m = nativeMargins();
+    const QPoint bottomRight(qRound((outerPos.x() + size.width()) * s), qRound((outerPos.y() + size.height()) * s));
+    const QPoint outer(bottomRight.x() - qRound(width() * s) - m.left() - m.right(),
+                       bottomRight.y() - qRound(height() * s) - m.top() - m.bottom());
+    moveFrameNative(*this, outer, m);
 }
 
 void TForm1::applyPendingPosition()
@@ -412,18 +533,17 @@ void TForm1::applyPendingPosition()
     m_pendingOuterPos.reset();
     if (pos() != p)
         move(p);
+    moveToTheDisplayPixel(p);
 }
 
 int TForm1::windowWidth() const
 {
-    const QMargins m = frameMargins();
-    return width() + m.left() + m.right();
+    return outerSize().width();
 }
 
 int TForm1::windowHeight() const
 {
-    const QMargins m = frameMargins();
-    return height() + m.top() + m.bottom();
+    return outerSize().height();
 }
 
 void TForm1::showLayout(bool compact)

@@ -117,6 +117,17 @@ private:
     QMargins frameMargins() const;
     bool frameKnown() const;
     void applyPendingPosition();
+    // Scale from Qt's pixels to the display's, and the frame in the display's pixels.
+    double nativeScale() const;
+    QMargins nativeMargins() const;
+    // The outer size in Qt's pixels.
+    QSize outerSize() const;
+    // Places the outer bottom-right corner exactly where outerPos and the outer size put it.
+    void moveToTheDisplayPixel(QPoint outerPos);
+    // Runs one engine handler inside the guard and tells screen readers about the
+    // state it changed: timing started or stopped, the countdown shown, the time over.
+    template <typename Handler>
+    void runAndAnnounce(bool tick, Handler handler);
 
     Platform& m_platform;
     MainEngine m_engine;
@@ -131,8 +142,12 @@ private:
     TColor m_elapsedFontColor = clBlack;
     // The outer position asked for before the window manager framed the window.
     std::optional<QPoint> m_pendingOuterPos;
-    // Frame margins learnt from the window manager before the first mapping.
+    // Frame margins learnt from the window manager before the first mapping, in
+    // the display's pixels.
     QMargins m_expectedMargins;
+    // The state screen readers were last told about.
+    bool m_announcedRunning = false;
+    bool m_announcedCountdown = false;
 };
 
 } // namespace kronalo
