@@ -30,6 +30,7 @@
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/shared/Guard.h"
 
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AddMes/AddMes.h"
@@ -255,8 +256,16 @@ int main(int argc, char* argv[])
             form.close();
         });
     }
+    // The end of the session saves and stops as a close request does, but leaves the
+    // window open: the session may still be cancelled, and its end closes the window
+    // then. A chime list that cannot be written back asks the session not to end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager&) { form.close(); });
+                     [&platform, &form, &engine](QSessionManager& manager) {
+                         bool saved = false;
+                         kronalo::Guarded(platform, &form, [&] { saved = engine.FormCloseQuery(); });
+                         if (!saved)
+                             manager.cancel();
+                     });
 
     form.show();
     // Every window exists now, so the heartbeat may tick.
