@@ -7,12 +7,21 @@
 #include <exception>
 #include <string>
 
+#include <QString>
 #include <QWidget>
 
 #include "core/Failure.h"
 #include "platform/Platform.h"
 
 namespace kronalo {
+
+// How much of a very long report text the box shows: the first and the last
+// characters, with an ellipsis between them.
+inline constexpr qsizetype kReportHeadChars = 200;
+inline constexpr qsizetype kReportTailChars = 40;
+
+// The report text as the box shows it: unchanged unless it is too long to show.
+QString ShownReportText(const std::string& reportText);
 
 // The standard error report: a modal box with the stop icon and one OK button,
 // captioned with the application title of this moment.

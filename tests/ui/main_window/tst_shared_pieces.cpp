@@ -1,14 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pieces every window shares: colour values and the design fonts' stand-ins.
+// The pieces every window shares: colour values, the design fonts' stand-ins,
+// the standard error report, and the main window's close request, which that
+// report can interrupt.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "FakePlatform.h"
+#include "ui/main_window/TForm1.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Reads the text of the first modal box that opens and presses its OK.
+void answerNextBox(QString& text, bool& shown)
+{
+    QTimer::singleShot(0, qApp, [&text, &shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return answerNextBox(text, shown);
+        shown = true;
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+const QString kEllipsis = QString(QChar(0x2026));
+const QString kNotATime = u"' は時刻ではありません."_s;
+
+} // namespace
 
 class TestSharedPieces : public QObject {
     Q_OBJECT
@@ -18,6 +47,9 @@ private slots:
     void colours();
     void fonts_data();
     void fonts();
+    void longReportsAreCut_data();
+    void longReportsAreCut();
+    void closeRequestDuringItsRefusal();
 };
 
 void TestSharedPieces::colours_data()
@@ -64,6 +96,108 @@ void TestSharedPieces::fonts()
     QVERIFY(font.bold());
     // The stand-in must be installed, or the layouts would be measured with another face.
     QCOMPARE(QFontInfo(font).family(), family);
+}
+
+void TestSharedPieces::longReportsAreCut_data()
+{
+    QTest::addColumn<QByteArray>("failure");
+    QTest::addColumn<QString>("shown");
+    const QString emoji = u"\U0001F514"_s; // one character, two UTF-16 units
+
+    QTest::addRow("short text byte for byte") << u"'25:00' は時刻ではありません"_s.toUtf8()
+                                              << u"'25:00' は時刻ではありません."_s;
+    // 241 characters with the full stop: the longest text shown whole.
+    const QString longest = QString(240, u'a');
+    QTest::addRow("longest shown whole") << longest.toUtf8() << longest + u'.';
+    const QString cut = QString(200, u'a') + QString(41, u'b');
+    QTest::addRow("one more is cut") << cut.toUtf8()
+                                     << QString(200, u'a') + kEllipsis + QString(39, u'b') + u'.';
+    // A whole line of a hand-edited data file that is no time at all.
+    QByteArray huge(50 * 1024 * 1024, 'x');
+    QTest::addRow("50 MB rejected time text")
+        << QByteArray("'" + huge + u"' は時刻ではありません"_s.toUtf8())
+        << u"'"_s + QString(199, u'x') + kEllipsis + QString(40 - kNotATime.size(), u'x') + kNotATime;
+    QTest::addRow("surrogate pair at the head's end")
+        << (QString(199, u'a') + emoji + QString(300, u'c')).toUtf8()
+        << QString(199, u'a') + kEllipsis + QString(39, u'c') + u'.';
+    QTest::addRow("surrogate pair at the tail's start")
+        << (QString(300, u'a') + emoji + QString(38, u'c')).toUtf8()
+        << QString(200, u'a') + kEllipsis + QString(38, u'c') + u'.';
+}
+
+void TestSharedPieces::longReportsAreCut()
+{
+    QFETCH(QByteArray, failure);
+    QFETCH(QString, shown);
+
+    test::FakePlatform platform;
+    QString text;
+    bool boxShown = false;
+    answerNextBox(text, boxShown);
+    Guarded(platform, nullptr, [&failure] { throw Failure(failure.toStdString()); });
+
+    QVERIFY(boxShown);
+    QCOMPARE(text, shown);
+}
+
+void TestSharedPieces::closeRequestDuringItsRefusal()
+{
+    QTemporaryDir dir;
+    test::FakePlatform platform;
+    platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
+    const QString ini = dir.filePath(u"kronalo.ini"_s);
+    TForm1 form(platform);
+    form.show();
+    // An existing file in a folder where nobody, root included, can create a file.
+    form.engine().state().DataFile = "/proc/version";
+    form.btn_StartClick();
+
+    // Every box that opens is counted and answered. The first one waits for a second
+    // request from inside its own event loop: it must not save again nor open a
+    // report inside the report.
+    int boxes = 0;
+    bool waitForSecondRequest = true;
+    QMessageBox* first = nullptr;
+    bool removed = false;
+    bool savedAgain = false;
+    QTimer secondRequest;
+    secondRequest.setSingleShot(true);
+    QObject::connect(&secondRequest, &QTimer::timeout, &form, [&] {
+        removed = QFile::remove(ini);
+        // What a second termination signal or the session's end does.
+        form.close();
+        savedAgain = QFile::exists(ini);
+        first->button(QMessageBox::Ok)->click();
+    });
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, &form, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == first)
+            return;
+        ++boxes;
+        if (waitForSecondRequest) {
+            waitForSecondRequest = false;
+            first = box;
+            secondRequest.start(0);
+        } else {
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answerer.start(5);
+    QVERIFY(!form.close());
+    first = nullptr;
+
+    QCOMPARE(boxes, 1);
+    QVERIFY(removed);
+    QVERIFY2(!savedAgain, "the settings were saved again inside the report");
+    QVERIFY(form.isVisible());
+    QVERIFY(form.engine().state().Running);
+
+    // Once the report is answered, a later request tries again.
+    boxes = 0;
+    QVERIFY(!form.close());
+    QCOMPARE(boxes, 1);
+    QVERIFY(QFile::exists(ini));
 }
 
 QTEST_MAIN(TestSharedPieces)
