@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -160,6 +161,12 @@ struct SaveCase {
     void (*save)(MainEngine&);
 };
 
+// Failure messages name the row rather than print its bytes.
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class KilledSave : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(KilledSave, LeavesTheOldOrTheNewFileAtEveryStep)
@@ -213,6 +220,11 @@ struct KillStep {
     bool afterFirstWrite; // killed once the first bytes are written
 };
 
+void PrintTo(const KillStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
 class KilledDataFileStep : public ::testing::TestWithParam<KillStep> {};
 
 TEST_P(KilledDataFileStep, LeavesTheOldFile)
@@ -258,6 +270,11 @@ struct WriteFault {
     std::function<std::size_t(std::size_t)> shortWrite;
     const char* refusedStep;
 };
+
+void PrintTo(const WriteFault& fault, std::ostream* os)
+{
+    *os << fault.name;
+}
 
 class DataFileWriteFault : public ::testing::TestWithParam<WriteFault> {};
 
