@@ -147,9 +147,10 @@ void TForm1::buildControls()
 
     L_SWT = new QLabel(QStringLiteral("00:00'00\"00"), Panel1);
     L_SWT->setObjectName(QStringLiteral("L_SWT"));
-    L_SWT->setAccessibleName(QStringLiteral("経過時間"));
+    // Before anything makes Qt create and keep the label's default interface.
     static const bool factoryInstalled = (QAccessible::installFactory(elapsedAccessibleFactory), true);
     (void)factoryInstalled;
+    L_SWT->setAccessibleName(QStringLiteral("経過時間"));
     // Left-aligned in a fixed box: a narrower digit never shifts the others.
     L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     L_SWT->setFont(makeFont(kFontMincho, 29, true, true));
