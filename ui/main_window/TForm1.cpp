@@ -145,12 +145,14 @@ void TForm1::buildControls()
     Panel1->setFocusPolicy(Qt::NoFocus);
     setBackgroundColor(*Panel1, m_panelColor);
 
-    L_SWT = new QLabel(QStringLiteral("00:00'00\"00"), Panel1);
-    L_SWT->setObjectName(QStringLiteral("L_SWT"));
-    // Before anything makes Qt create and keep the label's default interface.
+    // Named before it gets a text: setting a text makes Qt create and keep the
+    // label's accessibility interface, and ours must be the one it keeps.
     static const bool factoryInstalled = (QAccessible::installFactory(elapsedAccessibleFactory), true);
     (void)factoryInstalled;
+    L_SWT = new QLabel(Panel1);
+    L_SWT->setObjectName(QStringLiteral("L_SWT"));
     L_SWT->setAccessibleName(QStringLiteral("経過時間"));
+    L_SWT->setText(QStringLiteral("00:00'00\"00"));
     // Left-aligned in a fixed box: a narrower digit never shifts the others.
     L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     L_SWT->setFont(makeFont(kFontMincho, 29, true, true));
