@@ -179,8 +179,13 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
 
 bool IniDocument::IsStorable(std::string_view section, std::string_view key, std::string_view value)
 {
-    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !key.empty()
-           && key.find('=') == std::string_view::npos && section.find(']') == std::string_view::npos;
+    // Only what reads back as it was written: the reader trims names, takes ";" and
+    // "#" lines for comments and a line opening with "[" for a section.
+    auto trimmed = [](std::string_view name) { return !name.empty() && !isBlank(name.front()) && !isBlank(name.back()); };
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && trimmed(key)
+           && (section.empty() || trimmed(section)) && key.find('=') == std::string_view::npos
+           && key.front() != ';' && key.front() != '#' && key.front() != '['
+           && section.find(']') == std::string_view::npos;
 }
 
 std::string IniDocument::Serialize() const

@@ -88,21 +88,6 @@ void checkOnlyThatKeyChanged(const std::vector<Line>& before, const std::vector<
     }
 }
 
-// Names the reader cannot give back as they were written: it trims blanks around
-// names, takes a line opening with ";" or "#" for a comment and one opening with
-// "[" that holds a "]" for a section. The program's own names are none of these.
-bool readableAsWritten(std::string_view section, std::string_view key, std::string_view value)
-{
-    auto edgeBlank = [](std::string_view name) {
-        return !name.empty() && (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t');
-    };
-    if (edgeBlank(section) || edgeBlank(key))
-        return false;
-    if (!key.empty() && (key.front() == ';' || key.front() == '#'))
-        return false;
-    return !(key.starts_with('[') && (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -123,8 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkOnlyThatKeyChanged(linesOf(bytes), linesOf(written), section, key + "=" + value);
-    if (!readableAsWritten(section, key, value))
-        return 0;
     std::string found;
     check(doc.Find(section, key, found));
     check(found == value.substr(0, IniDocument::kMaxValueBytes));

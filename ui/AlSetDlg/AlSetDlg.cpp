@@ -185,14 +185,6 @@ void TAlarmSetDlg::buildWindow()
     buildChimePage();
     PageControl1->setCurrentIndex(0);
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(u"OpenDialog1"_s);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(u"ColorDialog1"_s);
-    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
     QWidget* chain[] = {OKBtn, CancelBtn, PageControl1,
                         CheckBox1, SpinEdit1, SpinEdit2, SpinEdit3, CheckBox2, ED_Alarm, BTN_wvAlarm, BitBtn2,
@@ -441,7 +433,7 @@ void TAlarmSetDlg::SE_CountDownChange()
 
 void TAlarmSetDlg::browse(QLineEdit& field, const QStringList& filters)
 {
-    OpenDialog1->setNameFilters(filters);
+    openDialog()->setNameFilters(filters);
     OpenDialog1->selectNameFilter(filters.value(m_filterIndex, filters.front()));
     if (!m_lastFile.isEmpty())
         OpenDialog1->selectFile(m_lastFile);
@@ -482,7 +474,7 @@ void TAlarmSetDlg::BitBtn2Click()
 
 void TAlarmSetDlg::pickColor(ColorSwatch& swatch)
 {
-    ColorDialog1->setCurrentColor(toQColor(swatch.color()));
+    colorDialog()->setCurrentColor(toQColor(swatch.color()));
     if (ColorDialog1->exec() == QDialog::Accepted)
         swatch.setColor(fromQColor(ColorDialog1->selectedColor()));
 }
@@ -585,6 +577,30 @@ void TAlarmSetDlg::ListBox1Click()
     const bool selected = !ListBox1->selectedItems().isEmpty();
     btn_Edit->setEnabled(selected);
     btn_Del->setEnabled(selected);
+}
+
+// The file and colour dialogs are made when first wanted: most runs never open
+// them, and a file dialog costs memory and start-up time.
+QFileDialog* TAlarmSetDlg::openDialog()
+{
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(u"OpenDialog1"_s);
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    }
+    return OpenDialog1;
+}
+
+QColorDialog* TAlarmSetDlg::colorDialog()
+{
+    if (!ColorDialog1) {
+        ColorDialog1 = new QColorDialog(this);
+        ColorDialog1->setObjectName(u"ColorDialog1"_s);
+        ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    }
+    return ColorDialog1;
 }
 
 } // namespace kronalo

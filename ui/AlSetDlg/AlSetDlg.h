@@ -103,6 +103,8 @@ private:
     QPushButton* CancelBtn = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QFileDialog* openDialog();
+    QColorDialog* colorDialog();
     QFileDialog* OpenDialog1 = nullptr;
     QColorDialog* ColorDialog1 = nullptr;
 

@@ -491,6 +491,8 @@ QSize TForm1::outerSize() const
 
 WindowPos TForm1::windowPos() const
 {
+    if (m_posBeforeLayout)
+        return *m_posBeforeLayout;
     if (nativeScale() != 1.0) {
         if (const auto frame = nativeFrame(*this)) {
             const double s = nativeScale();
@@ -507,6 +509,7 @@ WindowPos TForm1::windowPos() const
 
 void TForm1::moveWindow(WindowPos pos)
 {
+    m_posBeforeLayout.reset();
     const QPoint p(pos.left, pos.top);
     if (!frameKnown())
         m_pendingOuterPos = p;
@@ -551,6 +554,10 @@ int TForm1::windowHeight() const
 
 void TForm1::showLayout(bool compact)
 {
+    // Read before the resize: on a dense screen the position comes from the window
+    // system, which moves the window about while it takes the new size.
+    if (isVisible())
+        m_posBeforeLayout = windowPos();
     const LayoutTable& t = compact ? kCompact : kNormal;
     setFixedSize(t.client.width() + 2 * kBorder, t.client.height() + 2 * kBorder);
     ClientArea->setGeometry(kBorder, kBorder, t.client.width(), t.client.height());

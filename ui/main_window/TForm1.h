@@ -142,6 +142,9 @@ private:
     TColor m_elapsedFontColor = clBlack;
     // The outer position asked for before the window manager framed the window.
     std::optional<QPoint> m_pendingOuterPos;
+    // Where the window stood when a layout began to resize it: until the engine
+    // moves it, that is its position, whatever the window manager does meanwhile.
+    std::optional<WindowPos> m_posBeforeLayout;
     // Frame margins learnt from the window manager before the first mapping, in
     // the display's pixels.
     QMargins m_expectedMargins;
