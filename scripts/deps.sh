@@ -14,7 +14,9 @@ KRONALO_PACKAGES=(
     # window and screen tools, the metadata checkers
     xvfb xauth xdotool wmctrl openbox x11-utils
     pulseaudio pulseaudio-utils sox imagemagick
-    desktop-file-utils appstream python3 clang
+    desktop-file-utils appstream python3
+    # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
+    clang libclang-rt-14-dev valgrind
 )
 
 # Prints the packages of the list that are not installed, one a line.

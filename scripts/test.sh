@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything with the tests in build-test/ and
-# runs every test: core, windows and end-to-end. The exit code is ctest's.
+# runs every test: core, windows and end-to-end, then the sanitizer build and
+# the short fuzz runs. The exit code is non-zero when any of them fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,7 +13,12 @@ jobs=$(nproc)
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRONALO_BUILD_TESTS=ON
 cmake --build "$root/build-test" -j"$jobs"
 
-cd "$root/build-test"
+status=0
 # The end-to-end tests share one lock, so they never compete with each other
 # for the two cores while they time the program's windows.
-exec ctest --output-on-failure -j"$jobs" --timeout 600 </dev/null
+(cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600 </dev/null) || status=1
+
+# The same core and window tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz harness.
+bash "$root/scripts/test-hardening.sh" </dev/null || status=1
+exit $status
