@@ -13,8 +13,9 @@ kronalo_install_missing
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKRONALO_BUILD_TESTS=OFF -DKRONALO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target kronalo kronalo_bench kronalo_floor -j"$(nproc)"
+cmake --build "$build" --target kronalo kronalo_bench kronalo_bench_chimes kronalo_floor -j"$(nproc)"
 
 "$build/bench/kronalo_bench"
+"$build/bench/kronalo_bench_chimes"
 python3 "$root/bench/measure.py" "$build/kronalo" "$build/bench/floor/kronalo_floor" \
     "${KRONALO_BENCH_SECONDS:-60}"
