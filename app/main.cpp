@@ -208,9 +208,12 @@ int main(int argc, char* argv[])
     kronalo::LinuxPlatform platform;
     platform.setApplicationTitle(kronalo::kAppTitle);
     // The help file keeps its fixed name; the viewer resolves it to our bundled help.
-    kronalo::HelpViewer helpViewer;
+    // The viewer is made when help is first asked for: most runs never open it.
+    std::unique_ptr<kronalo::HelpViewer> helpViewer;
     platform.setHelpHandler([&helpViewer](const std::string& file, kronalo::HelpCommand command, int data) {
-        helpViewer.open(file, command, data);
+        if (!helpViewer)
+            helpViewer = std::make_unique<kronalo::HelpViewer>();
+        helpViewer->open(file, command, data);
     });
 
     // 1: the main window; its creation reads the settings and the chime list.
