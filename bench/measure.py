@@ -63,6 +63,10 @@ def measure(display: harness.Display, binary: Path, name: str, seconds: float, s
 def main() -> int:
     kronalo, floor, seconds = Path(sys.argv[1]), Path(sys.argv[2]), float(sys.argv[3])
     with harness.Display() as display:
+        # One short launch of each first, so that neither pays alone for cold
+        # caches (fonts, libraries) in its start-up time.
+        measure(display, kronalo, "kronalo", 0.5, start_timing=False)
+        measure(display, floor, "kronalo_floor", 0.5, start_timing=False)
         results = {
             "kronalo": measure(display, kronalo, "kronalo", seconds, start_timing=True),
             "floor": measure(display, floor, "kronalo_floor", seconds, start_timing=False),
