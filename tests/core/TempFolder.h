@@ -60,26 +60,26 @@ inline mode_t permissionsOf(const std::string& path)
     return st.st_mode & 07777;
 }
 
-// Runs fn in a child process as the unprivileged user 65534 when we are root (root
-// ignores file permissions) and hands back the text it returns, or the text of the
-// exception it throws. The files it touches must be reachable by that user.
-inline std::string runUnprivileged(const std::function<std::string()>& fn)
+// Runs fn in a forked child and hands back the text it returns (or the text of
+// the exception it throws) with the child's wait status.
+struct ChildResult {
+    std::string text;
+    int status = 0;
+};
+
+inline ChildResult runInChild(const std::function<std::string()>& fn)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
-        return "pipe failed";
+        return {"pipe failed", 0};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
         std::string result;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            result = "could not drop privileges";
-        } else {
-            try {
-                result = fn();
-            } catch (const std::exception& e) {
-                result = e.what();
-            }
+        try {
+            result = fn();
+        } catch (const std::exception& e) {
+            result = e.what();
         }
         const char* data = result.data();
         std::size_t left = result.size();
@@ -93,15 +93,28 @@ inline std::string runUnprivileged(const std::function<std::string()>& fn)
         ::_exit(0);
     }
     ::close(pipeFds[1]);
-    std::string result;
+    ChildResult result;
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, static_cast<std::size_t>(n));
+        result.text.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child, &result.status, 0);
     return result;
+}
+
+// Runs fn in a child process as the unprivileged user 65534 when we are root (root
+// ignores file permissions) and hands back the text it returns, or the text of the
+// exception it throws. The files it touches must be reachable by that user.
+inline std::string runUnprivileged(const std::function<std::string()>& fn)
+{
+    return runInChild([&fn] {
+               if (::geteuid() == 0
+                   && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                   return std::string("could not drop privileges");
+               return fn();
+           })
+        .text;
 }
 
 } // namespace kronalo::test

@@ -307,27 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
 // as its exit status means the system refused what the child needed.
 std::string inChild(const std::function<std::string()>& fn, bool& permitted)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const std::string result = fn();
-        [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    permitted = !(WIFEXITED(status) && WEXITSTATUS(status) == kNotPermitted);
-    return result;
+    const ChildResult result = runInChild(fn);
+    permitted = !(WIFEXITED(result.status) && WEXITSTATUS(result.status) == kNotPermitted);
+    return result.text;
 }
 
 // A real full disk: a 16 KiB file system of the test's own, in a mount
