@@ -170,9 +170,7 @@ class BadFilesTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display()
-        cls.display.__enter__()
-        cls.addClassCleanup(cls.display.__exit__, None, None, None)
+        cls.display = cls.enterClassContext(harness.Display())
 
     def start(self) -> harness.Program:
         program = harness.Program(self.display)

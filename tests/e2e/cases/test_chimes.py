@@ -47,12 +47,8 @@ class ChimeTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display()
-        cls.display.__enter__()
-        cls.addClassCleanup(cls.display.__exit__, None, None, None)
-        cls.sound = harness.SoundServer()
-        cls.sound.__enter__()
-        cls.addClassCleanup(cls.sound.__exit__, None, None, None)
+        cls.display = cls.enterClassContext(harness.Display())
+        cls.sound = cls.enterClassContext(harness.SoundServer())
         folder = tempfile.TemporaryDirectory(prefix="kronalo-chime-wav-")
         cls.addClassCleanup(folder.cleanup)
         cls.tone = Path(folder.name) / "tone 440.wav"

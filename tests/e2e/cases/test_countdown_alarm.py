@@ -40,12 +40,8 @@ class CountdownAlarmTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display()
-        cls.display.__enter__()
-        cls.addClassCleanup(cls.display.__exit__, None, None, None)
-        cls.sound = harness.SoundServer()
-        cls.sound.__enter__()
-        cls.addClassCleanup(cls.sound.__exit__, None, None, None)
+        cls.display = cls.enterClassContext(harness.Display())
+        cls.sound = cls.enterClassContext(harness.SoundServer())
         folder = tempfile.TemporaryDirectory(prefix="kronalo-alarm-wav-")
         cls.addClassCleanup(folder.cleanup)
         cls.alarm_wave = Path(folder.name) / "alarm 660.wav"

@@ -198,9 +198,7 @@ class EndingTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display()
-        cls.display.__enter__()
-        cls.addClassCleanup(cls.display.__exit__, None, None, None)
+        cls.display = cls.enterClassContext(harness.Display())
 
     def start(self, data_file: str | None, extra_env: dict[str, str] | None = None
               ) -> tuple[harness.Program, harness.Window]:

@@ -53,9 +53,7 @@ class MainWindowTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display()
-        cls.display.__enter__()
-        cls.addClassCleanup(cls.display.__exit__, None, None, None)
+        cls.display = cls.enterClassContext(harness.Display())
         cls._normal_size = None
 
     def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:

@@ -45,9 +45,7 @@ class SettingsDialogTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display()
-        cls.display.__enter__()
-        cls.addClassCleanup(cls.display.__exit__, None, None, None)
+        cls.display = cls.enterClassContext(harness.Display())
 
     def start(self, program: harness.Program) -> harness.Window:
         program.start()
