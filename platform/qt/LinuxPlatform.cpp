@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -15,15 +16,14 @@
 #include <unistd.h>
 
 #include "LocaleSettings.h"
-#include "SoundPlayer.h"
 #include "TextCodec.h"
 #include "X11IconName.h"
 
 namespace kronalo {
 
-LinuxPlatform::LinuxPlatform(QObject* parent)
+LinuxPlatform::LinuxPlatform(QObject* parent, SoundFactory makeSound)
     : QObject(parent)
-    , m_sound(new SoundPlayer(this))
+    , m_makeSound(std::move(makeSound))
 {
     readLocale();
     // The desktop announces a new locale to the application object.
@@ -155,24 +155,33 @@ void LinuxPlatform::applyIconName()
         setX11IconName(main->windowHandle(), decodeText(m_title));
 }
 
+SoundOutput& LinuxPlatform::sound()
+{
+    if (!m_sound)
+        m_sound = m_makeSound ? m_makeSound() : loadSoundModule(executablePath());
+    return *m_sound;
+}
+
 void LinuxPlatform::beep(BeepKind kind)
 {
-    m_sound->beep(kind);
+    sound().beep(kind);
 }
 
 void LinuxPlatform::playSound(const std::string& file, bool loop)
 {
     if (!file.empty())
-        m_sound->playFile(file, loop);
+        sound().playFile(file, loop);
     else if (loop)
-        m_sound->playTone(BeepKind::Question, true);
+        sound().playTone(BeepKind::Question, true);
     else
-        m_sound->playTone(BeepKind::Ok, false);
+        sound().playTone(BeepKind::Ok, false);
 }
 
 void LinuxPlatform::stopSound()
 {
-    m_sound->stop();
+    // Nothing can play before the first sound: no need to load anything to stop it.
+    if (m_sound)
+        m_sound->stop();
 }
 
 void LinuxPlatform::showHelp(const std::string& helpFile, HelpCommand command, int data)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +15,12 @@
 #include <QPointer>
 #include <QString>
 
+#include "SoundOutput.h"
 #include "platform/Platform.h"
 
 class QWidget;
 
 namespace kronalo {
-
-class SoundPlayer;
 
 class LinuxPlatform final : public QObject, public Platform {
     Q_OBJECT
@@ -34,7 +34,8 @@ public:
         int data = 0;
     };
 
-    explicit LinuxPlatform(QObject* parent = nullptr);
+    /** Without a sound factory, the sound module is loaded when a sound is first asked for. */
+    explicit LinuxPlatform(QObject* parent = nullptr, SoundFactory makeSound = {});
     ~LinuxPlatform() override;
 
     /** Each window registers itself so the services can act on it. */
@@ -43,8 +44,8 @@ public:
     void setHelpHandler(HelpHandler handler);
     /** @return the last help request, whether or not a viewer took it. */
     std::optional<HelpRequest> lastHelpRequest() const { return m_lastHelp; }
-    /** The player behind playSound/beep, for those who need to watch it. */
-    SoundPlayer& soundPlayer() { return *m_sound; }
+    /** The output behind playSound/beep, for those who need to watch it; made on first use. */
+    SoundOutput& sound();
 
     std::uint32_t tickCount() override;
     double timeOfDay() override;
@@ -84,7 +85,8 @@ private:
 
     std::array<QPointer<QWidget>, 3> m_windows;
     std::string m_title;
-    SoundPlayer* m_sound;
+    SoundFactory m_makeSound;
+    std::unique_ptr<SoundOutput> m_sound;
     HelpHandler m_helpHandler;
     std::optional<HelpRequest> m_lastHelp;
     RegionalSettings m_regional;

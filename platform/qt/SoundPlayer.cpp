@@ -190,4 +190,9 @@ void SoundPlayer::stop()
     m_sound.stop();
 }
 
+std::unique_ptr<SoundOutput> makeSoundPlayer()
+{
+    return std::make_unique<SoundPlayer>();
+}
+
 } // namespace kronalo

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include "SoundOutput.h"
 #include "platform/Platform.h"
 
 class QAudioSink;
@@ -38,7 +39,7 @@ private:
     LoopingSource* m_source = nullptr;
 };
 
-class SoundPlayer final : public QObject {
+class SoundPlayer final : public QObject, public SoundOutput {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SoundPlayer)
 
@@ -46,19 +47,12 @@ public:
     explicit SoundPlayer(QObject* parent = nullptr);
     ~SoundPlayer() override;
 
-    /** Plays a sound file, replacing the sound playing; a file that cannot be decoded plays nothing. */
-    void playFile(const std::string& path, bool loop);
-    /** Plays one of our beeps on the sound voice, replacing the sound playing. */
-    void playTone(BeepKind kind, bool loop);
-    /** Plays a beep once beside whatever sound is playing. */
-    void beep(BeepKind kind);
-    /** Stops the sound (not a beep) and drops a file still being decoded. */
-    void stop();
-
-    /** @return whether the sound voice is playing. */
-    bool isPlaying() const { return m_sound.isPlaying(); }
-    /** @return whether a file is still being decoded for the sound voice. */
-    bool isDecoding() const { return m_decoding; }
+    void playFile(const std::string& path, bool loop) override;
+    void playTone(BeepKind kind, bool loop) override;
+    void beep(BeepKind kind) override;
+    void stop() override;
+    bool isPlaying() const override { return m_sound.isPlaying(); }
+    bool isDecoding() const override { return m_decoding; }
 
 signals:
     /** A file's decode has finished; started tells whether it now plays. */
@@ -70,5 +64,8 @@ private:
     std::uint64_t m_request = 0;
     bool m_decoding = false;
 };
+
+/** A player made here, for those who link the sound code rather than load it. */
+std::unique_ptr<SoundOutput> makeSoundPlayer();
 
 } // namespace kronalo

@@ -358,6 +358,9 @@ class Recording:
         return loud * block / self.rate
 
 
+SOUND_MODULE = "kronalo-sound.so"
+
+
 def kronalo_binary() -> Path:
     value = os.environ.get("KRONALO")
     if not value:
@@ -403,6 +406,10 @@ class Program:
         if self.folder is None:
             self.folder = _temp_dir("kronalo-run-")
         shutil.copy2(binary, self.path)
+        # The sound module goes with the program, which looks for it beside itself.
+        module = binary.parent / SOUND_MODULE
+        if module.is_file():
+            shutil.copy2(module, self.folder / SOUND_MODULE)
         return self
 
     def start(self) -> "Program":

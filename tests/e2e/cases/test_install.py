@@ -20,6 +20,7 @@ APP_ID = "io.github.kronalo.Kronalo"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 HELP_BUTTON = (304 + 37, 352 + 12)  # Button2 of the settings dialog
 HELP_TITLE = r"^Kronalo ヘルプ$"
+ALARM_SOUND_TEST = (10 + 16 + 184 + 16, 25 + 21 + 152 + 16)  # BitBtn2 on the first page
 
 
 def desktop_entry(path: Path) -> dict[str, str]:
@@ -69,6 +70,24 @@ class InstallTest(unittest.TestCase):
                 dialog.click(*HELP_BUTTON)
                 program.window(HELP_TITLE, timeout=10)
                 self.assertIn(dialog.id, [w.id for w in program.windows()], "asking for help keeps the dialog")
+            finally:
+                program.__exit__(None, None, None)
+
+    def test_the_installed_program_loads_its_sound_module(self):
+        # The program does not link its sound code; it must find the module where it was installed.
+        self.assertEqual(list(self.prefix.glob("**/bin/kronalo-sound.so")), [], "the module belongs under lib/")
+        with harness.Display() as display, harness.SoundServer() as sound:
+            program = harness.Program(display, sound=sound, folder=self.prefix / "bin")
+            program.start()
+            try:
+                main = program.window()
+                main.settled_outer_geometry()
+                dialog = harness.open_settings(program, main)
+                with sound.record() as recording:
+                    harness.recording_clock(recording)
+                    dialog.click(*ALARM_SOUND_TEST)  # no alarm file set: the default beep
+                    harness.wait_until(lambda: recording.loud_seconds() > 0.05, 10, "the beep to be heard")
+                self.assertNotIn("no sound", program.log())
             finally:
                 program.__exit__(None, None, None)
 

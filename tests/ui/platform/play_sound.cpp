@@ -12,12 +12,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    kronalo::LinuxPlatform platform;
+    kronalo::LinuxPlatform platform(nullptr, kronalo::makeSoundPlayer);
     const int loopSeconds = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
     platform.playSound(argv[1], loopSeconds > 0);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        kronalo::SoundPlayer& player = platform.soundPlayer();
+        kronalo::SoundOutput& player = platform.sound();
         if (!player.isDecoding() && !player.isPlaying())
             app.quit();
     });

@@ -231,15 +231,15 @@ void TestLinuxPlatform::soundWithoutAServerPlaysNothing()
     wav.write(QByteArray::fromHex("52494646240000005741564566" "6d74201000000001000100401f0000803e0000020010006461746100000000"));
     wav.close();
 
-    LinuxPlatform platform;
+    LinuxPlatform platform(nullptr, makeSoundPlayer);
     platform.playSound(QFile::encodeName(wav.fileName()).toStdString(), true);
     platform.playSound("", true);
     platform.playSound("", false);
     platform.beep(BeepKind::Question);
     platform.playSound("/nonexistent/alarm.wav", false);
     QTest::qWait(200);
-    QVERIFY(!platform.soundPlayer().isPlaying());
-    QVERIFY(!platform.soundPlayer().isDecoding());
+    QVERIFY(!platform.sound().isPlaying());
+    QVERIFY(!platform.sound().isDecoding());
     platform.stopSound();
 }
 

@@ -105,24 +105,24 @@ void TestSoundServer::cleanup()
 
 void TestSoundServer::oneShotFileIsHeardAndEnds()
 {
-    LinuxPlatform platform;
+    LinuxPlatform platform(nullptr, makeSoundPlayer);
     platform.playSound(writeTone(u"once.wav"_s, 0.4, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 2), false);
     QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!platform.soundPlayer().isPlaying(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.sound().isPlaying(), 5000);
     waitQuiet();
     QCOMPARE(peakSince(m_recorded.size()), 0);
 }
 
 void TestSoundServer::loopGoesOnUntilStopped()
 {
-    LinuxPlatform platform;
+    LinuxPlatform platform(nullptr, makeSoundPlayer);
     platform.playSound(writeTone(u"loop.wav"_s, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1), true);
     QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
     QTest::qWait(1000); // five times the file's length
     const qsizetype later = m_recorded.size() + m_recorder.bytesAvailable();
     QTest::qWait(300);
     QVERIFY(peakSince(later) > 8000);
-    QVERIFY(platform.soundPlayer().isPlaying());
+    QVERIFY(platform.sound().isPlaying());
 
     platform.stopSound();
     waitQuiet();
@@ -133,13 +133,13 @@ void TestSoundServer::loopGoesOnUntilStopped()
 
 void TestSoundServer::unplayableFileSilencesTheOldSound()
 {
-    LinuxPlatform platform;
+    LinuxPlatform platform(nullptr, makeSoundPlayer);
     platform.playSound(writeTone(u"alarm.wav"_s, 0.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2), true);
     QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
 
     platform.playSound("/nonexistent/chime.wav", false); // replaces it with nothing
-    QTRY_VERIFY(!platform.soundPlayer().isDecoding());
-    QVERIFY(!platform.soundPlayer().isPlaying());
+    QTRY_VERIFY(!platform.sound().isDecoding());
+    QVERIFY(!platform.sound().isPlaying());
     waitQuiet();
     const qsizetype replaced = m_recorded.size();
     QTest::qWait(500);
@@ -148,7 +148,7 @@ void TestSoundServer::unplayableFileSilencesTheOldSound()
 
 void TestSoundServer::emptyNameLoopsTheQuestionBeep()
 {
-    LinuxPlatform platform;
+    LinuxPlatform platform(nullptr, makeSoundPlayer);
     platform.playSound("", true);
     QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
     QTest::qWait(1500); // past one beep and its pause
@@ -156,13 +156,13 @@ void TestSoundServer::emptyNameLoopsTheQuestionBeep()
     QTest::qWait(1000);
     QVERIFY(peakSince(later) > 8000);
     platform.stopSound();
-    QVERIFY(!platform.soundPlayer().isPlaying());
+    QVERIFY(!platform.sound().isPlaying());
 }
 
 void TestSoundServer::onlyTheNewestDecodePlays()
 {
-    LinuxPlatform platform;
-    QSignalSpy ready(&platform.soundPlayer(), &SoundPlayer::fileReady);
+    LinuxPlatform platform(nullptr, makeSoundPlayer);
+    QSignalSpy ready(&static_cast<SoundPlayer&>(platform.sound()), &SoundPlayer::fileReady);
     const std::string first = writeTone(u"first.wav"_s, 3.0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2);
     const std::string second = writeTone(u"second.wav"_s, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1);
     platform.playSound(first, true);
@@ -170,7 +170,7 @@ void TestSoundServer::onlyTheNewestDecodePlays()
     QTRY_COMPARE(ready.count(), 1);
     QTest::qWait(300);
     QCOMPARE(ready.count(), 1); // the first file's decode was dropped
-    QTRY_VERIFY_WITH_TIMEOUT(!platform.soundPlayer().isPlaying(), 5000); // the one-shot, not the loop
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.sound().isPlaying(), 5000); // the one-shot, not the loop
 }
 
 QTEST_MAIN(TestSoundServer)

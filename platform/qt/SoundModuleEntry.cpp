@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one symbol kronalo-sound.so gives the program.
+#include "SoundPlayer.h"
+
+extern "C" __attribute__((visibility("default"))) kronalo::SoundOutput* kronalo_make_sound_output()
+{
+    return kronalo::makeSoundPlayer().release();
+}
