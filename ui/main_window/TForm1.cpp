@@ -15,6 +15,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "FrameExtents.h"
+#include "resources/pictures/PngIcon.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/shared/Colors.h"
@@ -85,12 +86,19 @@ QAccessibleInterface* elapsedAccessibleFactory(const QString&, QObject* object)
     return nullptr;
 }
 
+// The pictures are PNGs drawn for the common screen scales, <picture>-<pixels>.png,
+// so no SVG code is loaded at run time.
+QIcon pictureIcon(const QString& picture, int pictureSize)
+{
+    return scaledPngIcon(QStringLiteral(":/pictures/") + picture + QStringLiteral("-%1.png"), pictureSize);
+}
+
 QPushButton* pictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
                            const Rect& at, int pictureSize)
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(QIcon(picture));
+    b->setIcon(pictureIcon(picture, pictureSize));
     b->setIconSize(QSize(pictureSize, pictureSize));
     b->setToolTip(hint);
     b->setAccessibleName(hint);
@@ -190,13 +198,13 @@ void TForm1::buildControls()
     btn_Reset->setToolTip(QStringLiteral("リセット"));
     btn_Reset->setAccessibleName(btn_Reset->toolTip());
 
-    BitBtn1 = pictureButton(Panel2, "BitBtn1", QStringLiteral(":/pictures/light.svg"),
+    BitBtn1 = pictureButton(Panel2, "BitBtn1", QStringLiteral("light"),
                             QStringLiteral("バックライトをつける"), {128, 0, 33, 33}, 25);
-    BitBtn4 = pictureButton(Panel2, "BitBtn4", QStringLiteral(":/pictures/about.svg"),
+    BitBtn4 = pictureButton(Panel2, "BitBtn4", QStringLiteral("about"),
                             QStringLiteral("ｳﾞｧｰｼﾞｮﾝ情報"), {160, 0, 33, 33}, 25);
-    BitBtn2 = pictureButton(Panel2, "BitBtn2", QStringLiteral(":/pictures/alarm.svg"), QStringLiteral("各種設定"),
+    BitBtn2 = pictureButton(Panel2, "BitBtn2", QStringLiteral("alarm"), QStringLiteral("各種設定"),
                             {128, 32, 33, 33}, 25);
-    BitBtn3 = pictureButton(Panel2, "BitBtn3", QStringLiteral(":/pictures/mini.svg"),
+    BitBtn3 = pictureButton(Panel2, "BitBtn3", QStringLiteral("mini"),
                             QStringLiteral("拡大表示/縮小表示"), {160, 32, 33, 33}, 24);
 
     setTabOrder(btn_Start, btn_Reset);
