@@ -9,18 +9,18 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QSvgRenderer>
 #include <QTabWidget>
 
 #include "platform/qt/TextCodec.h"
+#include "resources/pictures/PngIcon.h"
 #include "ui/AddMes/AddMes.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
@@ -78,17 +78,12 @@ public:
     }
 };
 
+constexpr int kNoteSize = 25;
+
 QIcon notePicture()
 {
-    // Drawn at twice the size so it stays sharp on denser screens.
-    QSvgRenderer renderer(u":/alsetdlg/note.svg"_s);
-    QPixmap pixmap(50, 50);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(2.0);
-    return QIcon(pixmap);
+    // PNGs drawn for the common screen scales, so no SVG code is loaded at run time.
+    return scaledPngIcon(u":/alsetdlg/note-%1.png"_s, kNoteSize);
 }
 
 template<class W, class... Args>
@@ -126,7 +121,7 @@ QPushButton* makePictureButton(QWidget* parent, const QString& name, const QStri
 {
     auto* button = make<QPushButton>(parent, name, where);
     button->setIcon(notePicture());
-    button->setIconSize(QSize(25, 25));
+    button->setIconSize(QSize(kNoteSize, kNoteSize));
     button->setAccessibleName(description);
     button->setToolTip(description);
     return button;
