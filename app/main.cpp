@@ -27,6 +27,7 @@
 
 #include "core/timing/MainEngine.h"
 #include "platform/qt/LinuxPlatform.h"
+#include "resources/pictures/PngIcon.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
@@ -202,7 +203,10 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     Q_INIT_RESOURCE(icons);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kronalo.svg")));
+    // The committed PNGs up to 128 px, read without SVG code or image plugins; 256 px
+    // would only be held in memory and sent to the X server for no window-icon use.
+    QApplication::setWindowIcon(
+        kronalo::pngIcon(QStringLiteral(":/icons/kronalo-%1.png"), {16, 22, 24, 32, 48, 64, 128}));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kronalo.Kronalo"));
 
     kronalo::LinuxPlatform platform;

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "resources/pictures/PngIcon.h"
 #include "timing/MainEngine.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
@@ -70,7 +71,7 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(kImage1);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(u":/icons/kronalo-32.png"_s));
+    Image1->setPixmap(QPixmap::fromImage(kronalo::readPng(u":/icons/kronalo-32.png"_s)));
     Image1->setAccessibleName(u"Kronalo のアイコン"_s);
 
     Label3 = makeLabel(this, u"Label3"_s, u"ワープロ検定の練習に"_s, kLabel3);
