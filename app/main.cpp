@@ -27,7 +27,7 @@
 
 #include "core/timing/MainEngine.h"
 #include "platform/qt/LinuxPlatform.h"
-#include "resources/pictures/PngIcon.h"
+#include "ui/shared/PngIcon.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "resources/pictures/PngIcon.h"
+#include "ui/shared/PngIcon.h"
 #include "timing/MainEngine.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"

@@ -20,7 +20,7 @@
 #include <QTabWidget>
 
 #include "platform/qt/TextCodec.h"
-#include "resources/pictures/PngIcon.h"
+#include "ui/shared/PngIcon.h"
 #include "ui/AddMes/AddMes.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"

@@ -15,7 +15,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "FrameExtents.h"
-#include "resources/pictures/PngIcon.h"
+#include "ui/shared/PngIcon.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/shared/Colors.h"
