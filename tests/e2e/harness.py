@@ -426,6 +426,11 @@ class Program:
         if self._owns_folder and self.folder is not None:
             _remove_dir(self.folder)
 
+    def mapped_files(self) -> set[str]:
+        """The files the running program has mapped: its libraries, plugins and fonts."""
+        lines = Path(f"/proc/{self.proc.pid}/maps").read_text().splitlines()
+        return {fields[5] for fields in (line.split(maxsplit=5) for line in lines) if len(fields) == 6}
+
     def log(self) -> str:
         try:
             return (self.folder / "program.log").read_text(errors="replace")[-4000:]
@@ -654,6 +659,7 @@ def recording_clock(recording: Recording, timeout: float = 15) -> float:
 MAIN_BORDER = 5  # the main window's own border around the form's client area
 SETTINGS_BUTTON = (MAIN_BORDER + 128 + 16, MAIN_BORDER + 104 + 16)
 SETTINGS_OK = (144 + 36, 352 + 12)
+SETTINGS_ALARM_SOUND_TEST = (10 + 16 + 184 + 16, 25 + 21 + 152 + 16)  # BitBtn2 on the first page
 SETTINGS_TITLE = r"^各種設定$"
 
 

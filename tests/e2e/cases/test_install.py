@@ -20,7 +20,6 @@ APP_ID = "io.github.kronalo.Kronalo"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 HELP_BUTTON = (304 + 37, 352 + 12)  # Button2 of the settings dialog
 HELP_TITLE = r"^Kronalo ヘルプ$"
-ALARM_SOUND_TEST = (10 + 16 + 184 + 16, 25 + 21 + 152 + 16)  # BitBtn2 on the first page
 
 
 def desktop_entry(path: Path) -> dict[str, str]:
@@ -85,7 +84,7 @@ class InstallTest(unittest.TestCase):
                 dialog = harness.open_settings(program, main)
                 with sound.record() as recording:
                     harness.recording_clock(recording)
-                    dialog.click(*ALARM_SOUND_TEST)  # no alarm file set: the default beep
+                    dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)  # no alarm file set: the default beep
                     harness.wait_until(lambda: recording.loud_seconds() > 0.05, 10, "the beep to be heard")
                 self.assertNotIn("no sound", program.log())
             finally:

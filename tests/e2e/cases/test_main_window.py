@@ -24,6 +24,12 @@ START_BUTTON_FROM_BOTTOM = 38
 # Inside the display panel, clear of the elapsed label and the chime label.
 PANEL_POINT = (160, 48)
 
+# What the main window must not map: the sound player and what it pulls in come
+# with the first sound, and our pictures are PNGs read without the image-format
+# plugins.
+LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound.so", "libQt6Multimedia", "libsndfile", "libpulse",
+                           "libQt6Svg", "imageformats/")
+
 # The built-in colours, as the settings file stores them.
 DEFAULT_BACK = "32768"
 DEFAULT_FONT = "0"
@@ -104,6 +110,23 @@ class MainWindowTest(unittest.TestCase):
             self.assertNotIn(fixed, actions, "a fixed-size frame")
         self.assertEqual(window.pixel(*PANEL_POINT), (0, 128, 0), "the panel's built-in green")
         self.assertTrue(program.running())
+
+    def test_sound_and_image_plugins_are_loaded_only_when_needed(self):
+        program, window = self.start()
+        window.settled_outer_geometry()
+        self.click_start(window)
+        harness.wait_until(lambda: RUNNING_ICON.match(window.icon_name() or ""), 5, "timing to run")
+        loaded = [name for name in LOADED_ONLY_WHEN_NEEDED if any(name in path for path in program.mapped_files())]
+        self.assertEqual(loaded, [], "mapped before any sound or picture file was asked for")
+
+        # (The settings dialog's group boxes then bring the image plugins: Qt's
+        # Fusion style loads their frame picture by file name.)
+        dialog = harness.open_settings(program, window)
+
+        dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)
+        harness.wait_until(lambda: any(path.endswith("/kronalo-sound.so") for path in program.mapped_files()),
+                           5, "the first sound to load the sound module")
+        self.assertNotIn("no sound", program.log())
 
     def test_start_shows_the_elapsed_time_as_icon_name_and_stop_clears_it(self):
         program, window = self.start()
