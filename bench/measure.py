@@ -27,11 +27,11 @@ def cpu_seconds(pid: int) -> float:
     return (utime + stime) / CLOCK_TICKS
 
 
-def peak_rss_kib(pid: int) -> int:
+def status_kib(pid: int, field: str) -> int:
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmHWM:"):
+        if line.startswith(f"{field}:"):
             return int(line.split()[1])
-    raise harness.HarnessError("no VmHWM in /proc status")
+    raise harness.HarnessError(f"no {field} in /proc status")
 
 
 def measure(display: harness.Display, binary: Path, name: str, seconds: float, start_timing: bool) -> dict:
@@ -55,7 +55,11 @@ def measure(display: harness.Display, binary: Path, name: str, seconds: float, s
         return {
             "cpu": cpu,
             "run_cpu": cpu - cpu_before,
-            "rss": peak_rss_kib(program.proc.pid),
+            "rss": status_kib(program.proc.pid, "VmHWM"),
+            # Resident memory at the end split in two: the process's own, and
+            # mapped files (libraries, fonts), which other programs share.
+            "anon": status_kib(program.proc.pid, "RssAnon"),
+            "file": status_kib(program.proc.pid, "RssFile"),
             "startup": startup,
         }
 
@@ -73,17 +77,19 @@ def main() -> int:
         }
     print(f"\nEach program ran {seconds:g} s after its window appeared (kronalo with timing running).")
     print("CPU s counts the whole life of the process; run CPU s only the timed run.")
-    print(f"{'program':<10} {'CPU s':>8} {'run CPU s':>10} {'peak RSS MiB':>13} {'start-up ms':>12}")
+    print("At the end, RSS splits into anonymous memory and mapped files (shared with other programs).")
+    print(f"{'program':<10} {'CPU s':>8} {'run CPU s':>10} {'peak RSS MiB':>13} {'anon MiB':>9} {'file MiB':>9} "
+          f"{'start-up ms':>12}")
     for name, r in results.items():
-        print(f"{name:<10} {r['cpu']:>8.2f} {r['run_cpu']:>10.2f} {r['rss'] / 1024:>13.1f} "
-              f"{r['startup'] * 1000:>12.0f}")
+        print(f"{name:<10} {r['cpu']:>8.2f} {r['run_cpu']:>10.2f} {r['rss'] / 1024:>13.1f} {r['anon'] / 1024:>9.1f} "
+              f"{r['file'] / 1024:>9.1f} {r['startup'] * 1000:>12.0f}")
     k, f = results["kronalo"], results["floor"]
 
     def ratio(a: float, b: float) -> str:
         return f"{a / b:.2f}" if b > 0 else "n/a"
 
     print(f"{'ratio':<10} {ratio(k['cpu'], f['cpu']):>8} {ratio(k['run_cpu'], f['run_cpu']):>10} "
-          f"{ratio(k['rss'], f['rss']):>13} "
+          f"{ratio(k['rss'], f['rss']):>13} {ratio(k['anon'], f['anon']):>9} {ratio(k['file'], f['file']):>9} "
           f"{ratio(k['startup'], f['startup']):>12}")
     return 0
 
