@@ -27,11 +27,14 @@ public:
 std::unique_ptr<SoundOutput> loadSoundModule(const std::string& executablePath)
 {
     namespace fs = std::filesystem;
-    // Only these two fixed places: the program's own folder (a build, or a
-    // copy carried with its module) and the installed layout.
+    // Only fixed places: the program's own folder (a build, or a copy carried
+    // with its module), the installed layout next to it, and the installation
+    // this program was built for (a copy of the installed program run from
+    // elsewhere, so that it can keep its settings beside itself).
     const fs::path folder = fs::path(executablePath).parent_path();
     const std::vector<fs::path> candidates = {folder / kSoundModuleName,
-                                              folder / KRONALO_SOUND_INSTALL_DIR / kSoundModuleName};
+                                              folder / KRONALO_SOUND_INSTALL_DIR / kSoundModuleName,
+                                              fs::path(KRONALO_SOUND_INSTALL_PATH) / kSoundModuleName};
     std::string reason = "not found";
     for (const fs::path& candidate : candidates) {
         std::error_code error;
