@@ -160,6 +160,8 @@ void TForm1::buildControls()
     L_SWT = new QLabel(Panel1);
     L_SWT->setObjectName(QStringLiteral("L_SWT"));
     L_SWT->setAccessibleName(QStringLiteral("経過時間"));
+    // Set ten times a second and never markup: spare QLabel its rich-text guess.
+    L_SWT->setTextFormat(Qt::PlainText);
     L_SWT->setText(QStringLiteral("00:00'00\"00"));
     // Left-aligned in a fixed box: a narrower digit never shifts the others.
     L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
