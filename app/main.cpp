@@ -27,11 +27,11 @@
 
 #include "core/timing/MainEngine.h"
 #include "platform/qt/LinuxPlatform.h"
-#include "ui/shared/PngIcon.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
 #include "ui/shared/Guard.h"
+#include "ui/shared/PngIcon.h"
 
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AddMes/AddMes.h"

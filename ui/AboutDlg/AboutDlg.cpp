@@ -6,10 +6,10 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "ui/shared/PngIcon.h"
 #include "timing/MainEngine.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
+#include "ui/shared/PngIcon.h"
 
 using namespace Qt::Literals::StringLiterals;
 

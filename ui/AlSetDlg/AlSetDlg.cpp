@@ -20,12 +20,12 @@
 #include <QTabWidget>
 
 #include "platform/qt/TextCodec.h"
-#include "ui/shared/PngIcon.h"
 #include "ui/AddMes/AddMes.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
+#include "ui/shared/PngIcon.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/SpinEdit.h"
 

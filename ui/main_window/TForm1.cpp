@@ -15,13 +15,13 @@
 #include <QWindowStateChangeEvent>
 
 #include "FrameExtents.h"
-#include "ui/shared/PngIcon.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
+#include "ui/shared/PngIcon.h"
 #include "ui/shared/Text.h"
 
 #include "ui/AboutDlg/AboutDlg.h"
