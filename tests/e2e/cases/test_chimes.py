@@ -76,10 +76,8 @@ class ChimeTest(unittest.TestCase):
             ("no sound file: a short beep", "", 0.03, 0.5, None),
         ]
         for name, wave, shortest, longest, hz in cases:
-            with self.subTest(name):
-                program = harness.Program(self.display, sound=self.sound)
-                program.__enter__()
-                self.addCleanup(program.__exit__, None, None, None)
+            # Each program ends with its case: one left running would chime into the next recording.
+            with self.subTest(name), harness.Program(self.display, sound=self.sound) as program:
                 with self.sound.record() as recording:
                     recorded_from = harness.recording_clock(recording)
                     due = chime_time(LEAD_SECONDS)
@@ -92,9 +90,8 @@ class ChimeTest(unittest.TestCase):
                     program.start()
                     window = program.window()
                     client = window.client_geometry()
-                    colour, ended = self.panel_colour_at(client)
-                    self.assertLess(ended, chime, "the program was up only after its chime was due")
-                    self.assertEqual(colour, GREEN, "the built-in background before the chime")
+                    # A window just mapped may not be painted yet: wait for the panel, but not past the chime.
+                    self.wait_for_colour(client, GREEN, chime, "the built-in background before the chime")
 
                     # The chime fires on the first 100 ms tick after its time and
                     # the flash lasts until the first tick a second after that time.
