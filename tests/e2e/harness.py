@@ -21,6 +21,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -573,6 +574,26 @@ class Window:
 
 
 # Sound files for the program to play, and what a recording holds.
+
+class SoundTestCase(unittest.TestCase):
+    """A test class with one display and one sound server for all its tests."""
+    display: "Display"
+    sound: "SoundServer"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = cls.enterClassContext(Display())
+        cls.sound = cls.enterClassContext(SoundServer())
+
+    @classmethod
+    def tone_file(cls, name: str, hz: float, seconds: float) -> Path:
+        """A WAV file of one tone, in a folder removed after the class's tests."""
+        folder = tempfile.TemporaryDirectory(prefix="kronalo-wav-")
+        cls.addClassCleanup(folder.cleanup)
+        path = Path(folder.name) / name
+        write_tone_wav(path, hz, seconds)
+        return path
+
 
 def write_tone_wav(path: str | os.PathLike, hz: float, seconds: float, rate: int = 22050,
                    amplitude: float = 0.5) -> None:

@@ -6,10 +6,8 @@ from __future__ import annotations
 import datetime
 import os
 import sys
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -41,18 +39,11 @@ def chime_time(lead: float) -> datetime.datetime:
         time.sleep(0.5)
 
 
-class ChimeTest(unittest.TestCase):
-    display: harness.Display
-    sound: harness.SoundServer
-
+class ChimeTest(harness.SoundTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
-        cls.sound = cls.enterClassContext(harness.SoundServer())
-        folder = tempfile.TemporaryDirectory(prefix="kronalo-chime-wav-")
-        cls.addClassCleanup(folder.cleanup)
-        cls.tone = Path(folder.name) / "tone 440.wav"
-        harness.write_tone_wav(cls.tone, 440, 0.6)
+        super().setUpClass()
+        cls.tone = cls.tone_file("tone 440.wav", 440, 0.6)
 
     def panel_colour_at(self, client: harness.Rect) -> tuple[tuple[int, int, int], float]:
         """The panel's colour and the time its capture ended."""

@@ -6,10 +6,8 @@ from __future__ import annotations
 import os
 import re
 import sys
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -34,18 +32,11 @@ def elapsed_seconds(icon: str) -> float:
     return h * 3600 + m * 60 + s + cs / 100
 
 
-class CountdownAlarmTest(unittest.TestCase):
-    display: harness.Display
-    sound: harness.SoundServer
-
+class CountdownAlarmTest(harness.SoundTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
-        cls.sound = cls.enterClassContext(harness.SoundServer())
-        folder = tempfile.TemporaryDirectory(prefix="kronalo-alarm-wav-")
-        cls.addClassCleanup(folder.cleanup)
-        cls.alarm_wave = Path(folder.name) / "alarm 660.wav"
-        harness.write_tone_wav(cls.alarm_wave, 660, 0.4)
+        super().setUpClass()
+        cls.alarm_wave = cls.tone_file("alarm 660.wav", 660, 0.4)
 
     def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
         program = harness.Program(self.display, sound=self.sound)
