@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Screenshots of the program's six windows at 96 and 192 dpi, and their comparison.
+
+    window_shots.py shoot BINARY FOLDER     one PNG per window, page and state into FOLDER
+    window_shots.py compare BEFORE AFTER    identical/different per image; exit 1 on any difference
+
+Each shot holds the client area of one window only (the frame's title shows the
+time of day). What changes by itself is shot so that it compares: the notice's
+two blink phases and the cursor's on and off are each kept as a set of distinct
+images (named by their content), and the countdown as the last three digits it
+shows. A window is shot with the pointer away from it, so nothing is hovered.
+"""
+
+from __future__ import annotations
+
+import ctypes
+import ctypes.util
+import hashlib
+import struct
+import sys
+import time
+import zlib
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import harness  # noqa: E402
+
+# Large enough that no window overlaps another at 192 dpi: the main window sits
+# in the bottom-right corner, the others in the middle.
+SCREEN = (1600, 1200)
+B = harness.MAIN_BORDER
+ABOUT_BUTTON = (B + 160 + 16, B + 72 + 16)
+START_BUTTON = (B + 32, B + 72 + 32)
+
+
+def set_dpi(display: harness.Display, dpi: int) -> None:
+    display.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                f"Xft.dpi:\t{dpi}\n")
+
+
+def write_png(path: Path, shot: harness.Screenshot) -> None:
+    raw = b"".join(b"\0" + shot._data[y * shot.width * 3:(y + 1) * shot.width * 3] for y in range(shot.height))
+
+    def chunk(kind: bytes, data: bytes) -> bytes:
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", shot.width, shot.height, 8, 2, 0, 0, 0))
+                     + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+_x11 = None
+_connections: dict[str, int] = {}
+
+
+def _connection(display: harness.Display) -> int:
+    """One Xlib connection per display: ImageMagick's import takes up to half a
+    second a shot on a busy machine, too slow for a countdown's one digit a second."""
+    global _x11
+    if _x11 is None:
+        _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        _x11.XOpenDisplay.restype = ctypes.c_void_p
+        _x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        _x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        _x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        _x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        _x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        # An unmapped window is an X error; the default handler would end this process.
+        global _ignore_errors
+        _ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        _x11.XSetErrorHandler(_ignore_errors)
+    if display.name not in _connections:
+        handle = _x11.XOpenDisplay(display.name.encode())
+        if not handle:
+            raise harness.HarnessError(f"cannot open display {display.name}")
+        _connections[display.name] = handle
+    return _connections[display.name]
+
+
+def _disconnect(display: harness.Display) -> None:
+    handle = _connections.pop(display.name, None)
+    if handle:
+        _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        _x11.XCloseDisplay(handle)
+
+
+def capture(window: harness.Window) -> harness.Screenshot:
+    """The window's client area as the screen shows it, in RGB."""
+    dpy = _connection(window.display)
+    attributes = (ctypes.c_int * 64)()  # XWindowAttributes begins with x, y, width, height
+    if not _x11.XGetWindowAttributes(dpy, window.id, attributes):
+        raise harness.HarnessError(f"{window} is gone")
+    width, height = attributes[2], attributes[3]
+    image = _x11.XGetImage(dpy, window.id, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+    _x11.XSync(dpy, 0)
+    if not image:
+        raise harness.HarnessError(f"{window} could not be read (unmapped?)")
+    im = image.contents
+    if im.bits_per_pixel != 32 or im.byte_order != 0:
+        raise harness.HarnessError(f"unexpected image format: {im.bits_per_pixel} bpp, order {im.byte_order}")
+    raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+    rgb = bytearray(width * height * 3)
+    for y in range(height):
+        row = raw[y * im.bytes_per_line:y * im.bytes_per_line + width * 4]
+        out = y * width * 3
+        rgb[out:out + width * 3:3] = row[2::4]
+        rgb[out + 1:out + width * 3:3] = row[1::4]
+        rgb[out + 2:out + width * 3:3] = row[0::4]
+    _x11.XFree(im.data)
+    _x11.XFree(image)
+    return harness.Screenshot(width, height, bytes(rgb))
+
+
+def digest(shot: harness.Screenshot) -> str:
+    return hashlib.sha256(struct.pack(">II", shot.width, shot.height) + shot._data).hexdigest()[:12]
+
+
+def pointer_away(display: harness.Display) -> None:
+    display.run("xdotool", "mousemove", "0", "0")
+
+
+def stable_states(window: harness.Window, seconds: float) -> dict[str, harness.Screenshot]:
+    """The distinct images the window shows during `seconds`, each seen twice in a row.
+
+    Twice in a row keeps out a capture taken in the middle of a repaint."""
+    states: dict[str, harness.Screenshot] = {}
+    last = None
+    end = time.monotonic() + seconds
+    while time.monotonic() < end or not states:
+        shot = capture(window)
+        key = digest(shot)
+        if key == last:
+            states[key] = shot
+        last = key
+        time.sleep(0.02)
+    return states
+
+
+def save_states(folder: Path, name: str, states: dict[str, harness.Screenshot]) -> None:
+    for key, shot in sorted(states.items()):
+        suffix = "" if len(states) == 1 else f"-{key}"
+        write_png(folder / f"{name}{suffix}.png", shot)
+
+
+def shoot_window(folder: Path, name: str, window: harness.Window, seconds: float = 1.3) -> None:
+    pointer_away(window.display)
+    window.settled_outer_geometry()
+    time.sleep(0.3)  # the first paint after the last move
+    save_states(folder, name, stable_states(window, seconds))
+
+
+def gone(program: harness.Program, window: harness.Window) -> None:
+    harness.wait_until(lambda: window.id not in [w.id for w in program.windows()], 5, f"{window} to close")
+
+
+def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) -> None:
+    scale = dpi // 96
+    set_dpi(display, dpi)
+    at = lambda point: (point[0] * scale, point[1] * scale)  # noqa: E731
+
+    with harness.Program(display, binary=binary) as program:
+        main = program.start().window()
+        shoot_window(folder, "main", main)
+
+        main.click(*at(ABOUT_BUTTON))
+        about = program.window(r"^About$", timeout=10)
+        harness.wait_active(about)
+        shoot_window(folder, "about", about)
+        harness.keys(display, "Escape")
+        gone(program, about)
+
+        main.click(*at(harness.SETTINGS_BUTTON))
+        dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
+        harness.wait_active(dialog)
+        shoot_window(folder, "settings-basic", dialog)
+        harness.keys(display, "Tab", "Tab", "Right")  # Cancel, the page tabs, the next page
+        shoot_window(folder, "settings-chime", dialog)
+        # CHK_Chime, ListBox1, ed_DataFile, Button1, btn_Add
+        harness.keys(display, "Tab", "Tab", "Tab", "Tab", "Tab", "space")
+        editor = program.window(r"^アラームの追加/編集$", timeout=10)
+        harness.wait_active(editor)
+        shoot_window(folder, "chime-entry", editor)  # it does not answer Escape; the program's end closes it
+
+    with harness.Program(display, binary=binary) as program:
+        main = program.start().window()
+        main.settled_outer_geometry()
+        main.click(*at(harness.SETTINGS_BUTTON))
+        dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
+        harness.wait_active(dialog)
+        harness.fill_alarm(display, 1, force_stop=True, wave="")
+        dialog.click(*at(harness.SETTINGS_OK))
+        gone(program, dialog)
+        main.click(*at(START_BUTTON))
+        notice = program.window(r"^Time Over!$", timeout=10)
+        # Both blink phases: the notice changes every 500 ms.
+        pointer_away(display)
+        notice.settled_outer_geometry()
+        states = {}
+        harness.wait_until(lambda: states.update(stable_states(notice, 1.2)) or len(states) >= 2, 10,
+                           "both blink phases of the notice")
+        save_states(folder, "notice", states)
+
+    with harness.Program(display, binary=binary) as program:
+        program.write_ini("[Data]\nCountDown=5\n")
+        main = program.start().window()
+        main.settled_outer_geometry()
+        main.click(*at(START_BUTTON))
+        countdown = program.window(r"^CountDown$", timeout=10)
+        pointer_away(display)
+        # The digits in the order shown, each once it is painted whole.
+        sequence: list[harness.Screenshot] = []
+        last = None
+        while True:
+            try:
+                shot = capture(countdown)
+            except harness.HarnessError:
+                break  # closed between the check and the capture
+            key = digest(shot)
+            if key == last and (not sequence or digest(sequence[-1]) != key):
+                sequence.append(shot)
+            last = key
+            time.sleep(0.02)
+        # The window may be found a second late on a busy machine: the last three
+        # digits are the ones every run sees.
+        if len(sequence) < 3:
+            raise harness.HarnessError(f"only {len(sequence)} countdown digits seen")
+        for left, shot in zip((3, 2, 1), sequence[-3:]):
+            write_png(folder / f"countdown-{left}.png", shot)
+
+
+def shoot(binary: Path, out: Path) -> None:
+    for dpi in (96, 192):
+        folder = out / f"{dpi}dpi"
+        folder.mkdir(parents=True, exist_ok=True)
+        for old in folder.glob("*.png"):
+            old.unlink()
+        with harness.Display(*SCREEN) as display:
+            try:
+                shoot_dpi(display, binary, folder, dpi)
+            finally:
+                _disconnect(display)
+        print(f"{folder}: {', '.join(sorted(p.name for p in folder.glob('*.png')))}")
+
+
+def compare(before: Path, after: Path) -> int:
+    names = sorted({p.relative_to(before) for p in before.rglob("*.png")}
+                   | {p.relative_to(after) for p in after.rglob("*.png")})
+    different = 0
+    for name in names:
+        a, b = before / name, after / name
+        if not a.exists() or not b.exists():
+            verdict = "only before" if a.exists() else "only after"
+        elif a.read_bytes() == b.read_bytes():
+            verdict = "identical"
+        else:
+            verdict = "different"
+        different += verdict != "identical"
+        print(f"{verdict:12} {name}")
+    print(f"{len(names) - different} of {len(names)} identical")
+    return 1 if different else 0
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) == 3 and argv[0] == "shoot":
+        shoot(Path(argv[1]).resolve(), Path(argv[2]))
+        return 0
+    if len(argv) == 3 and argv[0] == "compare":
+        return compare(Path(argv[1]), Path(argv[2]))
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
