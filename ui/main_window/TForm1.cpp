@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm1.h"
 
-#include <cmath>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -14,7 +12,6 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
-#include "FrameExtents.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/shared/Colors.h"
@@ -24,6 +21,7 @@
 #include "ui/shared/PngIcon.h"
 #include "ui/shared/Text.h"
 
+#include "platform/qt/WindowPlacement.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
 
@@ -130,7 +128,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     // The outer size must be right before the window is placed by its corner.
-    m_expectedMargins = expectedFrameMargins(*this);
+    m_placement = new WindowPlacement(*this);
 
     Guarded(m_platform, this, [this] { m_engine.FormCreate(); });
 }
@@ -326,11 +324,6 @@ bool TForm1::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         Guarded(m_platform, this, [this] { m_engine.FormActivate(); });
-    if (e->type() == QEvent::Show) {
-        // The window manager frames the window some time after it is mapped.
-        for (int ms : {0, 50, 200, 1000})
-            QTimer::singleShot(ms, this, [this] { applyPendingPosition(); });
-    }
     return QWidget::event(e);
 }
 
@@ -356,12 +349,6 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
     // The notice or the countdown may still be open; closing this window ends the program.
     QCoreApplication::quit();
-}
-
-void TForm1::moveEvent(QMoveEvent* e)
-{
-    QWidget::moveEvent(e);
-    applyPendingPosition();
 }
 
 // ---- MainView ----
@@ -453,121 +440,33 @@ void TForm1::setChimeLabelVisible(bool visible)
     L_Chime->setVisible(visible);
 }
 
-bool TForm1::frameKnown() const
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
-    return isVisible() && frameGeometry() != geometry();
-}
-
-QMargins TForm1::frameMargins() const
-{
-    if (frameKnown()) {
-        const QRect f = frameGeometry();
-        const QRect g = geometry();
-        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-    }
-    return m_expectedMargins;
-}
-
-double TForm1::nativeScale() const
-{
-    // Qt's pixels are those of the 96-dpi layout; an X11 display's may be finer.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return 1.0;
-    return devicePixelRatioF();
-}
-
-QMargins TForm1::nativeMargins() const
-{
-    if (const auto frame = nativeFrame(*this))
-        return frame->margins;
-    return m_expectedMargins;
-}
-
-QSize TForm1::outerSize() const
-{
-    const double s = nativeScale();
-    if (s == 1.0) {
-        const QMargins m = frameMargins();
-        return {width() + m.left() + m.right(), height() + m.top() + m.bottom()};
-    }
-    // A frame an odd number of the display's pixels wide covers part of one of
-    // Qt's: it counts whole, and the window is placed by its bottom-right corner.
-    const QMargins m = nativeMargins();
-    const auto whole = [s](double pixels) { return static_cast<int>(std::ceil(pixels / s - 1e-9)); };
-    return {whole(width() * s + m.left() + m.right()), whole(height() * s + m.top() + m.bottom())};
-}
-
 WindowPos TForm1::windowPos() const
 {
-    if (m_posBeforeLayout)
-        return *m_posBeforeLayout;
-    if (nativeScale() != 1.0) {
-        if (const auto frame = nativeFrame(*this)) {
-            const double s = nativeScale();
-            const QSize size = outerSize();
-            const double right = frame->clientPos.x() + width() * s + frame->margins.right();
-            const double bottom = frame->clientPos.y() + height() * s + frame->margins.bottom();
-            return {qRound(right / s) - size.width(), qRound(bottom / s) - size.height()};
-        }
-    }
-    // For a top-level window pos() is the outer frame's top-left; before the frame
-    // exists it is the position last asked for.
-    return {x(), y()};
+    const QPoint p = m_placement->outerPos();
+    return {p.x(), p.y()};
 }
 
 void TForm1::moveWindow(WindowPos pos)
 {
-    m_posBeforeLayout.reset();
-    const QPoint p(pos.left, pos.top);
-    if (!frameKnown())
-        m_pendingOuterPos = p;
-    move(p);
-    if (frameKnown())
-        moveToTheDisplayPixel(p);
-}
-
-void TForm1::moveToTheDisplayPixel(QPoint outerPos)
-{
-    const double s = nativeScale();
-    if (s == 1.0)
-        return;
-    const QSize size = outerSize();
-    const QMargins m = nativeMargins();
-    const QPoint bottomRight(qRound((outerPos.x() + size.width()) * s), qRound((outerPos.y() + size.height()) * s));
-    const QPoint outer(bottomRight.x() - qRound(width() * s) - m.left() - m.right(),
-                       bottomRight.y() - qRound(height() * s) - m.top() - m.bottom());
-    moveFrameNative(*this, outer, m);
-}
-
-void TForm1::applyPendingPosition()
-{
-    if (!m_pendingOuterPos || !frameKnown())
-        return;
-    const QPoint p = *m_pendingOuterPos;
-    m_pendingOuterPos.reset();
-    if (pos() != p)
-        move(p);
-    moveToTheDisplayPixel(p);
+    m_placement->moveOuter(QPoint(pos.left, pos.top));
 }
 
 int TForm1::windowWidth() const
 {
-    return outerSize().width();
+    return m_placement->outerSize().width();
 }
 
 int TForm1::windowHeight() const
 {
-    return outerSize().height();
+    return m_placement->outerSize().height();
 }
 
 void TForm1::showLayout(bool compact)
 {
     // Read before the resize: on a dense screen the position comes from the window
     // system, which moves the window about while it takes the new size.
-    if (isVisible())
-        m_posBeforeLayout = windowPos();
+    if (m_placement)
+        m_placement->holdPosition();
     const LayoutTable& t = compact ? kCompact : kNormal;
     setFixedSize(t.client.width() + 2 * kBorder, t.client.height() + 2 * kBorder);
     ClientArea->setGeometry(kBorder, kBorder, t.client.width(), t.client.height());

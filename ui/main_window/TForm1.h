@@ -5,9 +5,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
-#include <QPoint>
 #include <QWidget>
 
 #include "core/timing/MainEngine.h"
@@ -26,6 +24,7 @@ class TAlarmSetDlg;
 class TF_Mes;
 class TF_CountDown;
 class TF_AddMes;
+class WindowPlacement;
 
 class TForm1 final : public QWidget, public MainView {
     Q_OBJECT
@@ -108,22 +107,10 @@ protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
 
 private:
     void buildControls();
     void updateWindowTitle();
-    // Frame margins (left, top, right, bottom) of the window manager's frame.
-    QMargins frameMargins() const;
-    bool frameKnown() const;
-    void applyPendingPosition();
-    // Scale from Qt's pixels to the display's, and the frame in the display's pixels.
-    double nativeScale() const;
-    QMargins nativeMargins() const;
-    // The outer size in Qt's pixels.
-    QSize outerSize() const;
-    // Places the outer bottom-right corner exactly where outerPos and the outer size put it.
-    void moveToTheDisplayPixel(QPoint outerPos);
     // Runs one engine handler inside the guard and tells screen readers about the
     // state it changed: timing started or stopped, the countdown shown, the time over.
     template <typename Handler>
@@ -140,14 +127,8 @@ private:
     QString m_caption;
     TColor m_panelColor = clGreen;
     TColor m_elapsedFontColor = clBlack;
-    // The outer position asked for before the window manager framed the window.
-    std::optional<QPoint> m_pendingOuterPos;
-    // Where the window stood when a layout began to resize it: until the engine
-    // moves it, that is its position, whatever the window manager does meanwhile.
-    std::optional<WindowPos> m_posBeforeLayout;
-    // Frame margins learnt from the window manager before the first mapping, in
-    // the display's pixels.
-    QMargins m_expectedMargins;
+    // Places the window by its outer frame; a child of this window.
+    WindowPlacement* m_placement = nullptr;
     // The state screen readers were last told about.
     bool m_announcedRunning = false;
     bool m_announcedCountdown = false;

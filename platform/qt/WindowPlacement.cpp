@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowPlacement.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <poll.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+namespace kronalo {
+
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Up to `count` 32-bit values of a window property; empty when it is not set.
+std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t win, xcb_atom_t property, xcb_atom_t type,
+                                     std::uint32_t count)
+{
+    std::vector<std::uint32_t> values;
+    const auto cookie = xcb_get_property(c, 0, win, property, type, 0, count);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
+        if (reply->format == 32) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    return values;
+}
+
+const xcb_screen_t* firstScreen(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+
+// _NET_FRAME_EXTENTS is left, right, top, bottom.
+std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t win, xcb_atom_t extents)
+{
+    const std::vector<std::uint32_t> v = cardinals(c, win, extents, XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4)
+        return std::nullopt;
+    return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
+
+// A mapped window as the X server sees it, in the display's own pixels.
+struct NativeFrame {
+    QPoint clientPos; // the client window's top-left on the root window
+    QMargins margins; // the window manager's frame, as it announces it
+};
+
+// Nothing when the window is not an X11 window or has no frame yet.
+std::optional<NativeFrame> nativeFrame(const QWidget& window)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window.isVisible())
+        return std::nullopt;
+    const auto win = static_cast<xcb_window_t>(window.winId());
+    const std::optional<QMargins> margins = frameExtents(c, win, internAtom(c, "_NET_FRAME_EXTENTS"));
+    const xcb_screen_t* screen = firstScreen(c);
+    if (!margins || !screen)
+        return std::nullopt;
+    const auto cookie = xcb_translate_coordinates(c, win, screen->root, 0, 0);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
+    if (!reply)
+        return std::nullopt;
+    NativeFrame frame {QPoint(reply->dst_x, reply->dst_y), *margins};
+    std::free(reply);
+    return frame;
+}
+
+// Moves a framed window so the frame's outer top-left sits at outerPos, to the
+// display's own pixel.
+void moveFrameNative(QWidget& window, QPoint outerPos, const QMargins& margins)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
+    const auto win = static_cast<xcb_window_t>(window.winId());
+    // ICCCM: with static gravity the window manager takes the request as the
+    // client's position, otherwise (Qt sets north-west) as the frame's.
+    constexpr std::uint32_t kWinGravityFlag = 1u << 9;
+    constexpr std::size_t kWinGravityField = 17;
+    const std::vector<std::uint32_t> hints = cardinals(c, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    const bool staticGravity = hints.size() > kWinGravityField && (hints[0] & kWinGravityFlag)
+        && hints[kWinGravityField] == XCB_GRAVITY_STATIC;
+    const QPoint at = staticGravity ? outerPos + QPoint(margins.left(), margins.top()) : outerPos;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(at.x()), static_cast<std::uint32_t>(at.y())};
+    xcb_configure_window(c, win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
+}
+
+// Asks the window manager (EWMH _NET_REQUEST_FRAME_EXTENTS) which frame it will
+// give the window, and waits for its answer, the property change it makes on the
+// window. Qt's own connection hands every event to Qt, so the answer is awaited
+// on a connection of our own. Zero margins when no window manager answers.
+QMargins expectedFrameMargins(QWidget& window)
+{
+    using Clock = std::chrono::steady_clock;
+    xcb_connection_t* qt = x11Connection();
+    if (!qt)
+        return {};
+    const auto win = static_cast<xcb_window_t>(window.winId()); // creates the native window, unmapped
+    // A round trip, so the window exists on the server before another connection names it.
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    const xcb_screen_t* qtScreen = firstScreen(qt);
+
+    xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    QMargins margins;
+    const xcb_screen_t* screen = firstScreen(c);
+    const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t wmCheck = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    // Only a window manager that says it is there is waited for.
+    if (!xcb_connection_has_error(c) && screen && qtScreen && screen->root == qtScreen->root
+        && request != XCB_ATOM_NONE && extents != XCB_ATOM_NONE
+        && !cardinals(c, screen->root, wmCheck, XCB_ATOM_WINDOW, 1).empty()) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &mask);
+        xcb_client_message_event_t ev {};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = win;
+        ev.type = request;
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(c);
+
+        // A window manager answers within a few milliseconds; one that hangs is not waited for long.
+        const auto deadline = Clock::now() + std::chrono::milliseconds(300);
+        bool answered = false;
+        while (!answered && !xcb_connection_has_error(c)) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                    answered = answered || (property->window == win && property->atom == extents);
+                }
+                std::free(event);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (answered || left.count() <= 0)
+                break;
+            pollfd fd {xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left.count()));
+        }
+        if (answered)
+            margins = frameExtents(c, win, extents).value_or(QMargins());
+    }
+    xcb_disconnect(c);
+    return margins;
+}
+
+} // namespace
+
+WindowPlacement::WindowPlacement(QWidget& window)
+    : QObject(&window)
+    , m_window {window}
+{
+    m_expectedMargins = expectedFrameMargins(window);
+    window.installEventFilter(this);
+    if (onX11())
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+WindowPlacement::~WindowPlacement()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+}
+
+bool WindowPlacement::onX11() const
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window && event->type() == QEvent::Move)
+        applyPendingPosition();
+    return false;
+}
+
+bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!m_pendingOuterPos || eventType != "xcb_generic_event_t")
+        return false;
+    const auto win = static_cast<xcb_window_t>(m_window.internalWinId());
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    bool ours = false;
+    // What a window manager does while it frames a window: it reparents it into
+    // the frame, announces the frame's extents, and moves it.
+    switch (event->response_type & 0x7f) {
+    case XCB_REPARENT_NOTIFY:
+        ours = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == win;
+        break;
+    case XCB_CONFIGURE_NOTIFY:
+        ours = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == win;
+        break;
+    case XCB_MAP_NOTIFY:
+        ours = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == win;
+        break;
+    case XCB_PROPERTY_NOTIFY:
+        ours = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == win;
+        break;
+    default:
+        break;
+    }
+    // After Qt has handled the event, so it sees the frame too.
+    if (ours)
+        QMetaObject::invokeMethod(this, &WindowPlacement::applyPendingPosition, Qt::QueuedConnection);
+    return false;
+}
+
+bool WindowPlacement::frameKnown() const
+{
+    if (!onX11())
+        return true;
+    return m_window.isVisible() && m_window.frameGeometry() != m_window.geometry();
+}
+
+QMargins WindowPlacement::frameMargins() const
+{
+    if (frameKnown()) {
+        const QRect f = m_window.frameGeometry();
+        const QRect g = m_window.geometry();
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    return m_expectedMargins;
+}
+
+double WindowPlacement::nativeScale() const
+{
+    // Qt's pixels are those of the 96-dpi layout; an X11 display's may be finer.
+    if (!onX11())
+        return 1.0;
+    return m_window.devicePixelRatioF();
+}
+
+QMargins WindowPlacement::nativeMargins() const
+{
+    if (const auto frame = nativeFrame(m_window))
+        return frame->margins;
+    return m_expectedMargins;
+}
+
+QSize WindowPlacement::outerSize() const
+{
+    const double s = nativeScale();
+    if (s == 1.0) {
+        const QMargins m = frameMargins();
+        return {m_window.width() + m.left() + m.right(), m_window.height() + m.top() + m.bottom()};
+    }
+    // A frame an odd number of the display's pixels wide covers part of one of
+    // Qt's: it counts whole, and the window is placed by its bottom-right corner.
+    const QMargins m = nativeMargins();
+    const auto whole = [s](double pixels) { return static_cast<int>(std::ceil(pixels / s - 1e-9)); };
+    return {whole(m_window.width() * s + m.left() + m.right()), whole(m_window.height() * s + m.top() + m.bottom())};
+}
+
+QPoint WindowPlacement::outerPos() const
+{
+    if (m_heldPos)
+        return *m_heldPos;
+    if (nativeScale() != 1.0) {
+        if (const auto frame = nativeFrame(m_window)) {
+            const double s = nativeScale();
+            const QSize size = outerSize();
+            const double right = frame->clientPos.x() + m_window.width() * s + frame->margins.right();
+            const double bottom = frame->clientPos.y() + m_window.height() * s + frame->margins.bottom();
+            return {qRound(right / s) - size.width(), qRound(bottom / s) - size.height()};
+        }
+    }
+    // For a top-level window pos() is the outer frame's top-left; before the frame
+    // exists it is the position last asked for.
+    return m_window.pos();
+}
+
+void WindowPlacement::moveOuter(QPoint outerPos)
+{
+    m_heldPos.reset();
+    if (!frameKnown())
+        m_pendingOuterPos = outerPos;
+    m_window.move(outerPos);
+    if (frameKnown())
+        moveToTheDisplayPixel(outerPos);
+}
+
+void WindowPlacement::holdPosition()
+{
+    if (m_window.isVisible())
+        m_heldPos = outerPos();
+}
+
+void WindowPlacement::moveToTheDisplayPixel(QPoint outerPos)
+{
+    const double s = nativeScale();
+    if (s == 1.0)
+        return;
+    const QSize size = outerSize();
+    const QMargins m = nativeMargins();
+    const QPoint bottomRight(qRound((outerPos.x() + size.width()) * s), qRound((outerPos.y() + size.height()) * s));
+    const QPoint outer(bottomRight.x() - qRound(m_window.width() * s) - m.left() - m.right(),
+                       bottomRight.y() - qRound(m_window.height() * s) - m.top() - m.bottom());
+    moveFrameNative(m_window, outer, m);
+}
+
+void WindowPlacement::applyPendingPosition()
+{
+    if (!m_pendingOuterPos || !frameKnown())
+        return;
+    const QPoint p = *m_pendingOuterPos;
+    m_pendingOuterPos.reset();
+    if (m_window.pos() != p)
+        m_window.move(p);
+    moveToTheDisplayPixel(p);
+}
+
+} // namespace kronalo

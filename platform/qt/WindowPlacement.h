@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Places a top-level window by its outer frame (the window manager's frame
+// included) on X11, where Qt alone cannot: the frame is only known once the
+// window manager has framed the window, and at a scale other than 1 Qt's grid
+// misses the display's own pixels. Elsewhere (offscreen, Wayland) it does what
+// Qt does.
+#pragma once
+
+#include <optional>
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+
+namespace kronalo {
+
+class WindowPlacement final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowPlacement)
+
+public:
+    // Asks the window manager which frame it will give the window (its native
+    // window is created for that), so the outer size is right before the first
+    // showing. Lives as long as the window.
+    explicit WindowPlacement(QWidget& window);
+    ~WindowPlacement() override;
+
+    // The outer top-left and size, in Qt's pixels.
+    QPoint outerPos() const;
+    QSize outerSize() const;
+    // Puts the outer top-left at outerPos, with the outer bottom-right corner on
+    // the display's pixel that outerPos and the outer size name. Asked before the
+    // window is framed, it is done as soon as the window manager has framed it.
+    void moveOuter(QPoint outerPos);
+    // Call before resizing a shown window: until the next moveOuter its position
+    // is where it stands now, whatever the window manager does meanwhile.
+    void holdPosition();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    bool onX11() const;
+    bool frameKnown() const;
+    // Frame margins (left, top, right, bottom), in Qt's pixels at scale 1.
+    QMargins frameMargins() const;
+    // Scale from Qt's pixels to the display's, and the frame in the display's pixels.
+    double nativeScale() const;
+    QMargins nativeMargins() const;
+    void moveToTheDisplayPixel(QPoint outerPos);
+    void applyPendingPosition();
+
+    QWidget& m_window;
+    // The outer position asked for before the window manager framed the window.
+    std::optional<QPoint> m_pendingOuterPos;
+    std::optional<QPoint> m_heldPos;
+    // Frame margins learnt from the window manager before the first mapping, in
+    // the display's pixels.
+    QMargins m_expectedMargins;
+};
+
+} // namespace kronalo
