@@ -12,7 +12,6 @@ namespace kronalo::io {
 // True when a regular file (not a folder) is present at the path; "" never is.
 bool IsExistingFile(const std::string& path);
 
-enum class ReadError { None, CannotOpen };
 // Reads all bytes of a file. nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

@@ -3,7 +3,6 @@
 
 #include "Failure.h"
 #include "io/AtomicFile.h"
-#include "settings/IntegerRule.h"
 
 namespace kronalo {
 
@@ -199,54 +198,6 @@ std::string IniDocument::Serialize() const
 }
 
 IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
-
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
-{
-    std::string value;
-    if (Load().Find(section, key, value))
-        return value;
-    return std::string(def);
-}
-
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const
-{
-    std::string value;
-    if (!Load().Find(section, key, value))
-        return def;
-    return ParseIntegerText(value).value_or(def);
-}
-
-bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
-{
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
-{
-    if (!IniDocument::IsStorable(section, key, value))
-        throw Failure("ファイル " + m_path + " に書き込めない値です");
-    std::string bytes;
-    if (io::IsExistingFile(m_path)) {
-        auto read = io::ReadWholeFile(m_path);
-        // Writing without the lines we could not read would lose them.
-        if (!read)
-            throw Failure(FormatMessage("ファイル %s は開けません", m_path));
-        bytes = std::move(*read);
-    }
-    IniDocument doc = IniDocument::Parse(bytes);
-    doc.Set(section, key, value);
-    Store(doc);
-}
-
-void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
-{
-    WriteString(section, key, std::to_string(value));
-}
-
-void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
-{
-    WriteString(section, key, value ? "1" : "0");
-}
 
 IniDocument IniFile::Load() const
 {

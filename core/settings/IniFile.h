@@ -46,21 +46,12 @@ private:
     std::vector<Line> m_lines;
 };
 
-// Opening only records the path; every operation goes to the file by itself.
+// A settings file on disk: read whole into a document, and replaced whole by one.
 class IniFile {
 public:
     explicit IniFile(std::string path);
 
     const std::string& path() const { return m_path; }
-
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
-    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
-    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
-
-    // Store a value; a failed store throws Failure naming the file.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-    void WriteBool(std::string_view section, std::string_view key, bool value);
 
     // Reads the document (empty when the file is missing or unreadable).
     IniDocument Load() const;

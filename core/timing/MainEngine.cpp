@@ -7,8 +7,8 @@
 #include "chimes/TimeText.h"
 #include "io/AtomicFile.h"
 #include "settings/IniFile.h"
-#include "settings/IntegerRule.h"
 #include "settings/PathRule.h"
+#include "settings/SettingKeys.h"
 #include "timing/FormatElapsed.h"
 
 namespace kronalo {
@@ -310,36 +310,27 @@ void MainEngine::LoadSettings()
     if (!io::IsExistingFile(path))
         return;
     // One read of the file serves all eleven keys.
-    const IniDocument doc = IniDocument::Parse(io::ReadWholeFile(path).value_or(std::string()));
-    auto readString = [&](std::string_view section, std::string_view key) {
-        std::string value;
-        return doc.Find(section, key, value) ? value : std::string();
-    };
-    auto readInteger = [&](std::string_view section, std::string_view key, std::int32_t def) {
-        std::string value;
-        if (!doc.Find(section, key, value))
-            return def;
-        return ParseIntegerText(value).value_or(def);
-    };
+    const SettingValues values = ReadSettings(IniDocument::Parse(io::ReadWholeFile(path).value_or(std::string())));
 
-    m_state.MiniMode = readInteger("WinPos", "Mini", m_state.MiniMode ? 1 : 0) != 0;
+    // The layout first: it moves the window, and a stored position then overrides that.
+    m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
     ApplyLayout();
 
     WindowPos pos = m_view.windowPos();
-    pos.top = readInteger("WinPos", "Top", pos.top);
+    pos.top = values.integer(SettingId::Top).value_or(pos.top);
     m_view.moveWindow(pos);
-    pos.left = readInteger("WinPos", "Left", pos.left);
+    pos.left = values.integer(SettingId::Left).value_or(pos.left);
     m_view.moveWindow(pos);
 
-    m_state.ChimeWave = readString("Wave", "Chime");
-    m_state.AlarmWave = readString("Wave", "Alarm");
-    m_state.DataFile = readString("Data", "File");
-    m_state.CountdownSeconds = readInteger("Data", "CountDown", 0);
+    m_state.ChimeWave = values.text(SettingId::ChimeWave);
+    m_state.AlarmWave = values.text(SettingId::AlarmWave);
+    m_state.DataFile = values.text(SettingId::DataFile);
+    m_state.CountdownSeconds = *values.integer(SettingId::CountDown);
 
-    m_view.setPanelColor(static_cast<TColor>(readInteger("Color", "Back", 32768)));
-    m_view.setElapsedFontColor(static_cast<TColor>(readInteger("Color", "Font", 0)));
-    m_state.AlarmColor = static_cast<TColor>(readInteger("Color", "Alarm", 255));
-    m_state.ChimeColor = static_cast<TColor>(readInteger("Color", "Chime", 65535));
+    m_view.setPanelColor(values.color(SettingId::BackColor));
+    m_view.setElapsedFontColor(values.color(SettingId::FontColor));
+    m_state.AlarmColor = values.color(SettingId::AlarmColor);
+    m_state.ChimeColor = values.color(SettingId::ChimeColor);
 
     m_view.setLabelFontColor(m_view.elapsedFontColor());
     m_state.CountdownLeft = m_state.CountdownSeconds;
@@ -359,19 +350,20 @@ void MainEngine::SaveSettings()
         bytes = std::move(*read);
     }
     IniDocument doc = IniDocument::Parse(bytes);
-    auto color = [](TColor c) { return std::to_string(static_cast<std::int32_t>(c)); };
     const WindowPos pos = m_view.windowPos();
-    doc.Set("WinPos", "Top", std::to_string(pos.top));
-    doc.Set("WinPos", "Left", std::to_string(pos.left));
-    doc.Set("WinPos", "Mini", m_state.MiniMode ? "1" : "0");
-    doc.Set("Wave", "Chime", m_state.ChimeWave);
-    doc.Set("Wave", "Alarm", m_state.AlarmWave);
-    doc.Set("Data", "File", m_state.DataFile);
-    doc.Set("Data", "CountDown", std::to_string(m_state.CountdownSeconds));
-    doc.Set("Color", "Back", color(m_state.BackColor));
-    doc.Set("Color", "Font", color(m_view.elapsedFontColor()));
-    doc.Set("Color", "Alarm", color(m_state.AlarmColor));
-    doc.Set("Color", "Chime", color(m_state.ChimeColor));
+    SettingValues values;
+    values.setInteger(SettingId::Top, pos.top);
+    values.setInteger(SettingId::Left, pos.left);
+    values.setInteger(SettingId::Mini, m_state.MiniMode ? 1 : 0);
+    values.setText(SettingId::ChimeWave, m_state.ChimeWave);
+    values.setText(SettingId::AlarmWave, m_state.AlarmWave);
+    values.setText(SettingId::DataFile, m_state.DataFile);
+    values.setInteger(SettingId::CountDown, m_state.CountdownSeconds);
+    values.setColor(SettingId::BackColor, m_state.BackColor);
+    values.setColor(SettingId::FontColor, m_view.elapsedFontColor());
+    values.setColor(SettingId::AlarmColor, m_state.AlarmColor);
+    values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
+    WriteSettings(doc, values);
     try {
         IniFile(path).Store(doc);
     } catch (const std::exception&) {

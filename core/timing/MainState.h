@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chimes/ChimeList.h"
-#include "timing/Color.h"
+#include "core/Color.h"
 
 namespace kronalo {
 

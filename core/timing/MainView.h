@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "timing/Color.h"
+#include "core/Color.h"
 
 namespace kronalo {
 

@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "Failure.h"
+#include "TempFolder.h"
 
 namespace kronalo::test {
 namespace {
@@ -141,6 +142,22 @@ TEST_F(SettingsTest, AnUnwritableSettingsFolderIsIgnoredOnClose)
     platform.exePath = "/proc/kronalo"; // no settings file can be made there
     engine.FormCreate();
     EXPECT_TRUE(engine.FormCloseQuery());
+}
+
+TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
+{
+    // Replacing it would lose every line but the eleven keys.
+    const std::string before = "[WinPos]\r\nTop=1\r\n; keep\r\n";
+    writeFile(iniPath(), before);
+    ::chmod(dir.c_str(), 0777);
+    ::chmod(iniPath().c_str(), 0222); // writable but not readable
+    const std::string result = runUnprivileged([this] {
+        engine.SaveSettings();
+        return std::string("saved");
+    });
+    EXPECT_EQ(result, "saved");
+    ::chmod(iniPath().c_str(), 0644);
+    EXPECT_EQ(readFile(iniPath()), before);
 }
 
 } // namespace

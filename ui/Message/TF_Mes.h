@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "core/timing/Color.h"
+#include "core/Color.h"
 
 class QLabel;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "core/timing/Color.h"
+#include "core/Color.h"
 
 namespace kronalo {
 

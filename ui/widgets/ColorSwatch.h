@@ -6,7 +6,7 @@
 
 #include <QFrame>
 
-#include "timing/Color.h"
+#include "core/Color.h"
 
 namespace kronalo {
 

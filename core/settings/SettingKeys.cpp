@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/settings/SettingKeys.h"
+
+#include "core/settings/IniFile.h"
+#include "core/settings/IntegerRule.h"
+
+namespace kronalo {
+
+SettingValues ReadSettings(const IniDocument& doc)
+{
+    SettingValues values;
+    for (const SettingKey& key : kSettingKeys) {
+        std::string text;
+        const bool found = doc.Find(key.section, key.name, text);
+        if (key.type == SettingType::Text) {
+            values.setText(key.id, std::move(text));
+            continue;
+        }
+        const std::optional<std::int32_t> stored = found ? ParseIntegerText(text) : std::nullopt;
+        if (const std::optional<std::int32_t> value = stored ? stored : key.defaultValue)
+            values.setInteger(key.id, *value);
+    }
+    return values;
+}
+
+void WriteSettings(IniDocument& doc, const SettingValues& values)
+{
+    for (const SettingKey& key : kSettingKeys) {
+        if (key.type == SettingType::Text)
+            doc.Set(key.section, key.name, values.text(key.id));
+        else
+            doc.Set(key.section, key.name, std::to_string(values.integer(key.id).value_or(0)));
+    }
+}
+
+} // namespace kronalo

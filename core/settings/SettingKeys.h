@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings file's eleven keys in one table: section, name, type and the value
+// a missing or unreadable key takes. Reading and writing both walk this table, so
+// a key is added or renamed here alone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Color.h"
+
+namespace kronalo {
+
+class IniDocument;
+
+// One per key, in the order a new file lists them.
+enum class SettingId { Top, Left, Mini, ChimeWave, AlarmWave, DataFile, CountDown, BackColor, FontColor, AlarmColor, ChimeColor };
+
+enum class SettingType { Integer, Text };
+
+struct SettingKey {
+    SettingId id;
+    std::string_view section;
+    std::string_view name;
+    SettingType type;
+    // An integer key's default. None: what is in force stays (the window's place
+    // and layout). A text key's default is empty.
+    std::optional<std::int32_t> defaultValue;
+};
+
+// Colours are stored as the signed 32-bit number of their 0x00BBGGRR value.
+constexpr std::int32_t StoredColor(TColor color) { return static_cast<std::int32_t>(color); }
+
+inline constexpr std::array<SettingKey, 11> kSettingKeys{{
+    {SettingId::Top, "WinPos", "Top", SettingType::Integer, std::nullopt},
+    {SettingId::Left, "WinPos", "Left", SettingType::Integer, std::nullopt},
+    {SettingId::Mini, "WinPos", "Mini", SettingType::Integer, std::nullopt},
+    {SettingId::ChimeWave, "Wave", "Chime", SettingType::Text, std::nullopt},
+    {SettingId::AlarmWave, "Wave", "Alarm", SettingType::Text, std::nullopt},
+    {SettingId::DataFile, "Data", "File", SettingType::Text, std::nullopt},
+    {SettingId::CountDown, "Data", "CountDown", SettingType::Integer, 0},
+    {SettingId::BackColor, "Color", "Back", SettingType::Integer, StoredColor(clGreen)},
+    {SettingId::FontColor, "Color", "Font", SettingType::Integer, StoredColor(clBlack)},
+    {SettingId::AlarmColor, "Color", "Alarm", SettingType::Integer, StoredColor(clRed)},
+    {SettingId::ChimeColor, "Color", "Chime", SettingType::Integer, StoredColor(clYellow)},
+}};
+
+// A value for every key: an integer (none where the key has no default and the
+// file has no usable value) or a text.
+class SettingValues {
+public:
+    std::optional<std::int32_t> integer(SettingId id) const { return m_integers[index(id)]; }
+    TColor color(SettingId id) const { return static_cast<TColor>(m_integers[index(id)].value_or(0)); }
+    const std::string& text(SettingId id) const { return m_texts[index(id)]; }
+
+    void setInteger(SettingId id, std::int32_t value) { m_integers[index(id)] = value; }
+    void setColor(SettingId id, TColor value) { setInteger(id, StoredColor(value)); }
+    void setText(SettingId id, std::string value) { m_texts[index(id)] = std::move(value); }
+
+private:
+    static constexpr std::size_t index(SettingId id) { return static_cast<std::size_t>(id); }
+
+    std::array<std::optional<std::int32_t>, kSettingKeys.size()> m_integers{};
+    std::array<std::string, kSettingKeys.size()> m_texts{};
+};
+
+// Every key's value from the document: a missing text key reads empty; a missing
+// integer key, or one whose text breaks the integer rule, takes its default.
+SettingValues ReadSettings(const IniDocument& doc);
+
+// Stores every key into the document, in table order.
+void WriteSettings(IniDocument& doc, const SettingValues& values);
+
+} // namespace kronalo
