@@ -9,13 +9,12 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "timing/AppNames.h"
 #include "timing/MainState.h"
 #include "timing/MainView.h"
 
 namespace kronalo {
 
-inline constexpr const char* kAppTitle = "Kronalo";
-inline constexpr const char* kHelpFile = "Horolet.hlp";
 inline constexpr const char* kTimeOverTitle = "Kronalo[時間超過]";
 
 // What the settings dialog hands over when it is confirmed with OK.

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "timing/MainEngine.h"
+#include "timing/AppNames.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/PngIcon.h"
