@@ -227,7 +227,7 @@ int main(int argc, char* argv[])
 
     // 2, 3: the settings dialog and the About box. They block the main window
     // while open, but not the help viewer they may open.
-    kronalo::TAlarmSetDlg alarmSetDlg(engine, platform, &form);
+    kronalo::TAlarmSetDlg alarmSetDlg(form.state(), platform, &form);
     alarmSetDlg.setWindowModality(Qt::WindowModal);
     ::TAbout about(platform, &form);
     about.setWindowModality(Qt::WindowModal);
@@ -239,7 +239,7 @@ int main(int argc, char* argv[])
     platform.registerWindow(kronalo::WindowId::CountDown, &countDown);
 
     // 6: the chime entry editor, which the settings dialog opens.
-    kronalo::TF_AddMes addMes(engine, &alarmSetDlg);
+    kronalo::TF_AddMes addMes(engine.regional(), platform, &alarmSetDlg);
     alarmSetDlg.attachEditor(&addMes);
     alarmSetDlg.setFontColorSource([&form] { return form.elapsedFontColor(); });
 

@@ -24,6 +24,22 @@ bool HasSeparator(std::string_view entry)
     return entry.find('=') != std::string_view::npos;
 }
 
+EntryParts SplitEntry(std::string_view entry)
+{
+    const auto eq = entry.find('=');
+    if (eq == std::string_view::npos)
+        return {{}, std::string(entry)};
+    return {std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1))};
+}
+
+std::string JoinEntry(std::string_view timeText, std::string_view message)
+{
+    std::string entry;
+    entry.reserve(timeText.size() + 1 + message.size());
+    entry.append(timeText).append(1, '=').append(message);
+    return entry;
+}
+
 std::string TimeTextAt(const ChimeList& list, std::size_t index)
 {
     return TimeTextOf(list.at(index));
@@ -45,6 +61,14 @@ void SortChimeList(ChimeList& list, const TextCompare& compare)
     // Stable, so entries that compare equal keep the order the file gave them.
     std::stable_sort(list.begin(), list.end(),
                      [&compare](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+}
+
+std::size_t SortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare)
+{
+    const auto at = std::upper_bound(list.begin(), list.end(), entry, [&compare](std::string_view e, const std::string& row) {
+        return compare(e, row) < 0;
+    });
+    return static_cast<std::size_t>(at - list.begin());
 }
 
 ChimeList SplitDataFile(std::string_view bytes)

@@ -26,12 +26,24 @@ std::string MessageOf(std::string_view entry);
 // Whether the entry holds an "=".
 bool HasSeparator(std::string_view entry);
 
+// An entry as the entry editor shows it: the time text before the first "=" and
+// the message after it; an entry without "=" is all message.
+struct EntryParts {
+    std::string timeText;
+    std::string message;
+};
+EntryParts SplitEntry(std::string_view entry);
+std::string JoinEntry(std::string_view timeText, std::string_view message);
+
 std::string TimeTextAt(const ChimeList& list, std::size_t index);
 // The message of the first entry with "=" whose time text compares equal.
 std::string MessageFor(const ChimeList& list, std::string_view timeText, const TextCompare& compare);
 
 // Ascending by whole text under the comparison; fewer than two entries stay as they are.
 void SortChimeList(ChimeList& list, const TextCompare& compare);
+// Where an entry goes in a list so sorted: after the last entry that does not sort
+// above it, so entries that compare equal keep the order they came in.
+std::size_t SortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare);
 
 // Data file text: CR LF, lone LF and lone CR end lines; a NUL ends the text; a
 // final line end adds no empty entry.

@@ -447,7 +447,7 @@ void MainEngine::NoticeOk()
     m_platform.stopSound();
 }
 
-NoticeBlink MainEngine::NextNoticeBlink(TColor labelFontColor)
+NoticeBlink NoticeEvents::NextNoticeBlink(TColor labelFontColor)
 {
     if (labelFontColor == clBlack)
         return {clYellow, clRed, true};

@@ -41,13 +41,23 @@ struct NoticeBlink {
     bool flash;
 };
 
-class MainEngine {
+// What the time-over notice tells the engine; all the notice knows of it.
+class NoticeEvents {
+public:
+    virtual void NoticeActivate() = 0; // made topmost, the alarm sound looped from its start
+    virtual void NoticeOk() = 0;       // sound stopped (the caller hides the notice)
+    static NoticeBlink NextNoticeBlink(TColor labelFontColor);
+
+protected:
+    ~NoticeEvents() = default;
+};
+
+class MainEngine final : public NoticeEvents {
 public:
     MainEngine(Platform& platform, MainView& view);
 
     MainState& state() { return m_state; }
     const MainState& state() const { return m_state; }
-    Platform& platform() { return m_platform; }
 
     // Start-up and shutdown of the main window.
     void FormCreate();
@@ -92,9 +102,8 @@ public:
     void UpdateLabelVisibility();
 
     // The time-over notice.
-    void NoticeActivate(); // made topmost, the alarm sound looped from its start
-    void NoticeOk();       // sound stopped (the caller hides the notice)
-    static NoticeBlink NextNoticeBlink(TColor labelFontColor);
+    void NoticeActivate() override;
+    void NoticeOk() override;
 
     // Regional settings are read at start and again when the desktop changes them.
     void RefreshRegionalSettings();

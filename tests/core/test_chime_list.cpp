@@ -42,6 +42,29 @@ TEST(ChimeEntry, SplitsAtTheFirstEqualsSign)
     EXPECT_EQ(TimeTextAt({"x", "09:00:00=朝"}, 1), "09:00:00");
 }
 
+TEST(ChimeEntry, TheEditorsPartsJoinBackToTheEntry)
+{
+    struct {
+        const char* entry;
+        const char* timeText;
+        const char* message;
+    } cases[] = {
+        {"08:00:00=a=b", "08:00:00", "a=b"},
+        {"08:00:00=", "08:00:00", ""},
+        {"=x", "", "x"},
+        {"no separator", "", "no separator"}, // edited as a message; OK then adds the "="
+    };
+    for (const auto& c : cases) {
+        const EntryParts parts = SplitEntry(c.entry);
+        EXPECT_EQ(parts.timeText, c.timeText) << c.entry;
+        EXPECT_EQ(parts.message, c.message) << c.entry;
+        if (HasSeparator(c.entry)) {
+            EXPECT_EQ(JoinEntry(parts.timeText, parts.message), c.entry);
+        }
+    }
+    EXPECT_EQ(JoinEntry("", "no separator"), "=no separator");
+}
+
 TEST(ChimeEntry, MessageForTakesTheFirstEntryWithASeparator)
 {
     const ChimeList list = {"08:00:00", "08:00:00=first", "08:00:00=second", "09:00:00=x"};
@@ -63,6 +86,20 @@ TEST(SortChimeList, KeepsTheOrderOfEntriesThatCompareEqual)
     ChimeList list = {"09:00:00=Tea", "09:00:00=tea", "08:00:00=x", "09:00:00=TEA"};
     SortChimeList(list, compareNoCase);
     EXPECT_EQ(list, (ChimeList{"08:00:00=x", "09:00:00=Tea", "09:00:00=tea", "09:00:00=TEA"}));
+}
+
+TEST(SortChimeList, OneEntryAtATimeGivesTheSortedOrder)
+{
+    // The settings dialog adds entries one by one; it must end where a sort puts them.
+    const ChimeList entries = {"09:00:00=Tea", "09:00:00=tea", "08:00:00=x", "", "09:00:00=TEA", "07:00:00=a"};
+    ChimeList built;
+    for (const std::string& e : entries)
+        built.insert(built.begin() + static_cast<std::ptrdiff_t>(SortedPosition(built, e, compareNoCase)), e);
+    ChimeList sorted = entries;
+    SortChimeList(sorted, compareNoCase);
+    EXPECT_EQ(built, sorted);
+    EXPECT_EQ(SortedPosition({}, "x", compareNoCase), 0u);
+    EXPECT_EQ(SortedPosition({"a", "b=1", "c"}, "B=1", compareNoCase), 2u);
 }
 
 struct SplitCase {

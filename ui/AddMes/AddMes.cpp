@@ -12,8 +12,8 @@
 
 #include "chimes/TimeText.h"
 #include "core/Failure.h"
+#include "platform/Platform.h"
 #include "platform/qt/TextCodec.h"
-#include "timing/MainEngine.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
@@ -33,10 +33,11 @@ constexpr int kClientHeight = 106;
 
 } // namespace
 
-TF_AddMes::TF_AddMes(MainEngine& engine, QWidget* parent)
+TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint)
-    , m_engine {engine}
+    , m_regional {regional}
+    , m_platform {platform}
 {
     setObjectName(u"F_AddMes"_s);
     setWindowTitle(u"アラームの追加/編集"_s);
@@ -78,7 +79,7 @@ TF_AddMes::TF_AddMes(MainEngine& engine, QWidget* parent)
     setTabOrder(Button1, Button2);
 
     connect(Button1, &QPushButton::clicked, this,
-            [this] { Guarded(m_engine.platform(), this, [this] { Button1Click(); }); });
+            [this] { Guarded(m_platform, this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // The first showing starts in the time field; later ones where the user left off.
@@ -131,8 +132,8 @@ std::string TF_AddMes::messageText() const
 void TF_AddMes::Button1Click()
 {
     try {
-        const double time = ParseTimeText(timeText(), m_engine.regional());
-        Edit1->setText(decodeText(FormatTimeText(time, m_engine.regional())));
+        const double time = ParseTimeText(timeText(), m_regional);
+        Edit1->setText(decodeText(FormatTimeText(time, m_regional)));
     } catch (const Failure&) {
         // An unreadable time keeps the editor open, as typed, without a message.
         return;

@@ -14,14 +14,16 @@ class QPushButton;
 
 namespace kronalo {
 
-class MainEngine;
+class Platform;
+struct RegionalSettings;
 
 class TF_AddMes final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TF_AddMes)
 
 public:
-    explicit TF_AddMes(MainEngine& engine, QWidget* parent = nullptr);
+    // The regional settings are read as they are at each OK: the desktop may change them.
+    TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidget* parent = nullptr);
     ~TF_AddMes() override;
 
     // Shows the editor modally: 1 when closed by OK, 2 by Cancel or the close box.
@@ -41,7 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    MainEngine& m_engine;
+    const RegionalSettings& m_regional;
+    Platform& m_platform;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* Edit1 = nullptr;

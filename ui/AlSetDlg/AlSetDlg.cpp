@@ -147,11 +147,12 @@ void TAlarmSetDlg::guarded(F&& f)
     Guarded(m_platform, this, std::forward<F>(f));
 }
 
-TAlarmSetDlg::TAlarmSetDlg(MainEngine& engine, Platform& platform, QWidget* parent)
+TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_engine {engine}
+    , m_state {state}
     , m_platform {platform}
+    , m_compare {[&platform](std::string_view a, std::string_view b) { return platform.compareText(a, b); }}
 {
     initDialogResources();
     buildWindow();
@@ -303,7 +304,7 @@ void TAlarmSetDlg::buildChimePage()
 
 void TAlarmSetDlg::FormCreate()
 {
-    const MainState& state = m_engine.state();
+    const MainState& state = m_state;
     CHK_Chime->setChecked(state.ChimeEnabled);
     CheckBox2->setEnabled(CheckBox1->isChecked());
     CheckBox2->setChecked(CheckBox1->isChecked());
@@ -339,7 +340,7 @@ bool TAlarmSetDlg::forceStopChecked() const
 
 void TAlarmSetDlg::FormShow()
 {
-    const MainState& state = m_engine.state();
+    const MainState& state = m_state;
     disableRowButtons();
     CheckBox3->setChecked(state.RunMinimized);
     Panel1->setColor(state.BackColor);
@@ -348,12 +349,12 @@ void TAlarmSetDlg::FormShow()
     Panel3->setColor(state.ChimeColor);
     Panel4->setColor(state.AlarmColor);
     SE_CountDown->setValue(state.CountdownSeconds);
-    {
-        const QSignalBlocker block(ListBox1);
-        ListBox1->clear();
-    }
-    for (const std::string& entry : state.ChimeList)
-        insertSorted(entry);
+    ChimeList rows = state.ChimeList;
+    SortChimeList(rows, m_compare);
+    const QSignalBlocker block(ListBox1);
+    ListBox1->clear();
+    for (const std::string& row : rows)
+        ListBox1->addItem(rowItem(row));
 }
 
 void TAlarmSetDlg::OKBtnClick()
@@ -376,9 +377,7 @@ void TAlarmSetDlg::OKBtnClick()
     v.fontColor = Panel2->color();
     v.chimeColor = Panel3->color();
     v.alarmColor = Panel4->color();
-    v.chimeList.reserve(static_cast<std::size_t>(ListBox1->count()));
-    for (int row = 0; row < ListBox1->count(); ++row)
-        v.chimeList.push_back(rowBytes(row));
+    v.chimeList = rows();
     m_values = std::move(v);
 }
 
@@ -494,27 +493,27 @@ void TAlarmSetDlg::Panel4Click()
     pickColor(*Panel4);
 }
 
-std::string TAlarmSetDlg::rowBytes(int row) const
+ChimeList TAlarmSetDlg::rows() const
 {
-    return ListBox1->item(row)->data(kRowBytesRole).toByteArray().toStdString();
+    ChimeList list;
+    list.reserve(static_cast<std::size_t>(ListBox1->count()));
+    for (int row = 0; row < ListBox1->count(); ++row)
+        list.push_back(ListBox1->item(row)->data(kRowBytesRole).toByteArray().toStdString());
+    return list;
+}
+
+QListWidgetItem* TAlarmSetDlg::rowItem(const std::string& row)
+{
+    auto* item = new QListWidgetItem(decodeText(row));
+    item->setData(kRowBytesRole, QByteArray::fromStdString(row));
+    return item;
 }
 
 void TAlarmSetDlg::insertSorted(const std::string& row)
 {
-    // After the last row that does not sort above it: equal rows keep their order.
-    int low = 0;
-    int high = ListBox1->count();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (m_engine.CompareText(row, rowBytes(mid)) < 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    auto* item = new QListWidgetItem(decodeText(row));
-    item->setData(kRowBytesRole, QByteArray::fromStdString(row));
+    const auto at = SortedPosition(rows(), row, m_compare);
     const QSignalBlocker block(ListBox1);
-    ListBox1->insertItem(low, item);
+    ListBox1->insertItem(static_cast<int>(at), rowItem(row));
 }
 
 void TAlarmSetDlg::disableRowButtons()
@@ -528,7 +527,7 @@ void TAlarmSetDlg::btn_AddClick()
     if (m_editor) {
         m_editor->setEntry({}, {});
         if (m_editor->Execute() == 1)
-            insertSorted(m_editor->timeText() + '=' + m_editor->messageText());
+            insertSorted(JoinEntry(m_editor->timeText(), m_editor->messageText()));
     }
     disableRowButtons();
 }
@@ -537,19 +536,15 @@ void TAlarmSetDlg::btn_EditClick()
 {
     QListWidgetItem* item = ListBox1->currentItem();
     if (m_editor && item && item->isSelected()) {
-        const std::string row = item->data(kRowBytesRole).toByteArray().toStdString();
-        const auto eq = row.find('=');
-        if (eq == std::string::npos)
-            m_editor->setEntry({}, row);
-        else
-            m_editor->setEntry(row.substr(0, eq), row.substr(eq + 1));
+        const EntryParts parts = SplitEntry(item->data(kRowBytesRole).toByteArray().toStdString());
+        m_editor->setEntry(parts.timeText, parts.message);
         if (m_editor->Execute() == 1) {
             {
                 const QSignalBlocker block(ListBox1);
                 delete ListBox1->takeItem(ListBox1->row(item));
                 ListBox1->clearSelection();
             }
-            insertSorted(m_editor->timeText() + '=' + m_editor->messageText());
+            insertSorted(JoinEntry(m_editor->timeText(), m_editor->messageText()));
         }
     }
     disableRowButtons();

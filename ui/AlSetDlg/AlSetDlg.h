@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 
@@ -36,7 +37,8 @@ class TAlarmSetDlg final : public QDialog {
 
 public:
     // Runs after the main window's creation: copies its paths and chime switch.
-    TAlarmSetDlg(MainEngine& engine, Platform& platform, QWidget* parent = nullptr);
+    // Each showing reads the main window's state afresh.
+    TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* parent = nullptr);
     ~TAlarmSetDlg() override;
 
     // Shows the dialog modally: 1 when closed by OK (button or Enter), 2 by
@@ -84,14 +86,17 @@ private:
     void FormCreate();
     void browse(QLineEdit& field, const QStringList& filters);
     void pickColor(ColorSwatch& swatch);
+    // The list's rows are kept sorted as the chime list is.
     void insertSorted(const std::string& row);
-    std::string rowBytes(int row) const;
+    ChimeList rows() const;
+    static QListWidgetItem* rowItem(const std::string& row);
     void disableRowButtons();
     template<class F>
     void guarded(F&& f);
 
-    MainEngine& m_engine;
+    const MainState& m_state;
     Platform& m_platform;
+    TextCompare m_compare;
     TF_AddMes* m_editor = nullptr;
     std::function<TColor()> m_fontColorSource;
     DialogValues m_values;

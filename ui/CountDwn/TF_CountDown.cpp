@@ -40,6 +40,11 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TF_CountDown::Button1Click);
 }
 
+void TF_CountDown::setCount(const QString& text)
+{
+    Label1->setText(text);
+}
+
 void TF_CountDown::FormActivate()
 {
     Guarded(m_platform, this, [this] { m_platform.setTopmost(WindowId::CountDown); });

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pre-start countdown: the seconds left in very large digits, and one button
-// to abort. The heartbeat writes the label; the window only shows it.
+// to abort. The heartbeat sets the count; the window only shows it.
 #pragma once
 
 #include <QWidget>
@@ -18,6 +18,9 @@ class TF_CountDown final : public QWidget {
 
 public:
     explicit TF_CountDown(Platform& platform, QWidget* parent = nullptr);
+
+    // The seconds left, as the label shows them.
+    void setCount(const QString& text);
 
     void FormActivate();
     void Button1Click();

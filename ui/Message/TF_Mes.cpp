@@ -15,7 +15,7 @@
 
 namespace kronalo {
 
-TF_Mes::TF_Mes(MainEngine& engine, Platform& platform, QWidget* parent)
+TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , m_engine {engine}
@@ -65,7 +65,7 @@ void TF_Mes::BTN_okClick()
 void TF_Mes::Timer1Timer()
 {
     Guarded(m_platform, this, [this] {
-        const NoticeBlink blink = MainEngine::NextNoticeBlink(m_labelColor);
+        const NoticeBlink blink = NoticeEvents::NextNoticeBlink(m_labelColor);
         m_labelColor = blink.fontColor;
         m_backColor = blink.backColor;
         setTextColor(*Label1, blink.fontColor);

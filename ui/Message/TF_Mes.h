@@ -13,7 +13,7 @@ class QTimer;
 
 namespace kronalo {
 
-class MainEngine;
+class NoticeEvents;
 class Platform;
 
 class TF_Mes final : public QDialog {
@@ -21,7 +21,7 @@ class TF_Mes final : public QDialog {
     Q_DISABLE_COPY_MOVE(TF_Mes)
 
 public:
-    TF_Mes(MainEngine& engine, Platform& platform, QWidget* parent = nullptr);
+    TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent = nullptr);
 
     void FormActivate();
     void BTN_okClick();
@@ -40,7 +40,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    MainEngine& m_engine;
+    NoticeEvents& m_engine;
     Platform& m_platform;
     TColor m_labelColor = clWindowText;
     TColor m_backColor = clBtnFace;

@@ -251,13 +251,13 @@ void TForm1::regionalSettingsChanged()
 template <typename Handler>
 void TForm1::runAndAnnounce(bool tick, Handler handler)
 {
-    const bool wasArmed = m_engine.state().AlarmArmed;
+    const bool wasArmed = state().AlarmArmed;
     Guarded(m_platform, this, handler);
 
-    const bool running = m_engine.state().Running;
+    const bool running = state().Running;
     const bool countdown = countdownVisible();
     // Only a tick fires the alarm; Reset and the settings dialog disarm it without a sound.
-    const bool timeOver = tick && wasArmed && !m_engine.state().AlarmArmed;
+    const bool timeOver = tick && wasArmed && !state().AlarmArmed;
     const char* state = nullptr;
     // One announcement per change: a force-stopping alarm also stops timing, and
     // the time over is what matters then.
@@ -505,7 +505,7 @@ bool TForm1::countdownVisible() const
 void TForm1::setCountdownLabel(const std::string& text)
 {
     if (m_countDown)
-        m_countDown->Label1->setText(shownText(text));
+        m_countDown->setCount(shownText(text));
 }
 
 void TForm1::showNotice()

@@ -39,6 +39,8 @@ public:
     ~TForm1() override;
 
     MainEngine& engine() { return m_engine; }
+    // What the windows read of the engine: its state, never to change it.
+    const MainState& state() const { return m_engine.state(); }
 
     // Null pointers are allowed: the window then does without that partner.
     void attachWindows(TAlarmSetDlg* alarmSetDlg, ::TAbout* about, TF_Mes* mes, TF_CountDown* countDown,

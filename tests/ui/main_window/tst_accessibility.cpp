@@ -58,11 +58,11 @@ struct Fixture {
     {
         platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
         form = std::make_unique<TForm1>(platform);
-        alarmSetDlg = std::make_unique<TAlarmSetDlg>(form->engine(), platform);
+        alarmSetDlg = std::make_unique<TAlarmSetDlg>(form->state(), platform);
         about = std::make_unique<TAbout>(platform);
         mes = std::make_unique<TF_Mes>(form->engine(), platform);
         countDown = std::make_unique<TF_CountDown>(platform);
-        addMes = std::make_unique<TF_AddMes>(form->engine());
+        addMes = std::make_unique<TF_AddMes>(form->engine().regional(), platform);
         form->attachWindows(alarmSetDlg.get(), about.get(), mes.get(), countDown.get(), addMes.get());
     }
     void tick(std::uint32_t ms = 100)

@@ -178,8 +178,8 @@ void TestSettingsDialog::init()
     s.ChimeColor = kronalo::clYellow;
     s.ChimeList = {"09:00:00=b", "07:00:00=a"}; // shown sorted
     m_fontColor = 0x123456;
-    m_editor = std::make_unique<TF_AddMes>(*m_engine);
-    m_dlg = std::make_unique<TAlarmSetDlg>(*m_engine, *m_platform);
+    m_editor = std::make_unique<TF_AddMes>(m_engine->regional(), *m_platform);
+    m_dlg = std::make_unique<TAlarmSetDlg>(m_engine->state(), *m_platform);
     m_dlg->attachEditor(m_editor.get());
     m_dlg->setFontColorSource([this] { return m_fontColor; });
 }
@@ -382,7 +382,7 @@ void TestSettingsDialog::creation()
     QFETCH(bool, chimeEnabled);
     m_engine->state().ChimeEnabled = chimeEnabled;
     m_engine->state().AlarmWave = "/音/アラーム.wav";
-    TAlarmSetDlg dlg(*m_engine, *m_platform);
+    TAlarmSetDlg dlg(m_engine->state(), *m_platform);
 
     QCOMPARE(child<QCheckBox>(&dlg, u"CHK_Chime"_s)->isChecked(), chimeEnabled);
     QVERIFY(!child<QCheckBox>(&dlg, u"CheckBox1"_s)->isChecked());
@@ -965,7 +965,7 @@ void TestSettingsDialog::legacyEncodedTextsSurviveEdits()
     const std::string sjisPath = "/data/" + kSjisMessage + ".wav";
     m_engine->state().ChimeList = {"08:00:00=" + kSjisMessage};
     m_engine->state().ChimeWave = sjisPath;
-    TAlarmSetDlg dlg(*m_engine, *m_platform);
+    TAlarmSetDlg dlg(m_engine->state(), *m_platform);
     dlg.attachEditor(m_editor.get());
     dlg.FormShow();
     QCOMPARE(child<QListWidget>(&dlg, u"ListBox1"_s)->item(0)->text(), u"08:00:00=テスト"_s);
