@@ -224,6 +224,10 @@ int main(int argc, char* argv[])
     kronalo::TForm1 form(platform);
     platform.registerWindow(kronalo::WindowId::Main, &form);
     kronalo::MainEngine& engine = form.engine();
+    if (const kronalo::SettingsLocation& settings = engine.settingsLocation(); !settings.writable) {
+        std::fprintf(stderr, "kronalo: settings will not be saved: neither the program's folder nor %s can be written\n",
+                     settings.settingsPath.c_str());
+    }
 
     // 2, 3: the settings dialog and the About box. They block the main window
     // while open, but not the help viewer they may open.

@@ -94,8 +94,10 @@ public:
     /** Case-insensitive comparison under the user's locale: <0, 0 or >0. */
     virtual int compareText(std::string_view a, std::string_view b) = 0;
 
-    /** @return the full path of the running executable. */
+    /** @return the full path of the executable as it was when the program started. */
     virtual std::string executablePath() = 0;
+    /** @return the value of an environment variable, or "" when it is unset. */
+    virtual std::string environmentVariable(const std::string& name) = 0;
 };
 
 } // namespace kronalo

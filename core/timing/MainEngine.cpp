@@ -294,14 +294,24 @@ void MainEngine::BitBtn3Click()
 
 // ---------------------------------------------------------------- settings file
 
+const SettingsLocation& MainEngine::settingsLocation()
+{
+    if (!m_settingsLocation) {
+        m_settingsLocation = ChooseSettingsLocation(m_platform.executablePath(), SystemPathProbe(),
+                                                    m_platform.environmentVariable("XDG_CONFIG_HOME"),
+                                                    m_platform.environmentVariable("HOME"));
+    }
+    return *m_settingsLocation;
+}
+
 std::string MainEngine::SettingsPath()
 {
-    return ReplaceExtension(m_platform.executablePath(), ".ini");
+    return settingsLocation().settingsPath;
 }
 
 std::string MainEngine::DefaultDataFilePath()
 {
-    return ReplaceExtension(m_platform.executablePath(), ".dat");
+    return settingsLocation().defaultDataFile;
 }
 
 void MainEngine::LoadSettings()
@@ -365,6 +375,7 @@ void MainEngine::SaveSettings()
     values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
     WriteSettings(doc, values);
     try {
+        MakeSettingsFolder(settingsLocation());
         IniFile(path).Store(doc);
     } catch (const std::exception&) {
         // A settings file that cannot be written is given up silently; closing goes on.

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
+#include "settings/SettingsLocation.h"
 #include "timing/AppNames.h"
 #include "timing/MainState.h"
 #include "timing/MainView.h"
@@ -89,6 +91,9 @@ public:
     void SaveSettings();
     std::string SettingsPath();
     std::string DefaultDataFilePath();
+    // Where the settings live, worked out from the program's path and the
+    // environment the first time it is asked for (while the window is created).
+    const SettingsLocation& settingsLocation();
 
     // Chime list and scheduler.
     void LoadChimeList();
@@ -124,6 +129,7 @@ private:
     RegionalSettings m_regional;
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
+    std::optional<SettingsLocation> m_settingsLocation;
 };
 
 } // namespace kronalo

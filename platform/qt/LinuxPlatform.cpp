@@ -2,6 +2,7 @@
 #include "LinuxPlatform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -21,8 +22,26 @@
 
 namespace kronalo {
 
+namespace {
+
+std::string readExecutablePath()
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2); // may have been cut short
+    }
+}
+
+} // namespace
+
 LinuxPlatform::LinuxPlatform(QObject* parent, SoundFactory makeSound)
     : QObject(parent)
+    , m_executablePath(readExecutablePath())
     , m_makeSound(std::move(makeSound))
 {
     readLocale();
@@ -204,15 +223,13 @@ int LinuxPlatform::compareText(std::string_view a, std::string_view b)
 
 std::string LinuxPlatform::executablePath()
 {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0)
-            return {};
-        if (static_cast<std::size_t>(length) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        buffer.resize(buffer.size() * 2); // may have been cut short
-    }
+    return m_executablePath;
+}
+
+std::string LinuxPlatform::environmentVariable(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
 }
 
 void LinuxPlatform::readLocale()

@@ -70,6 +70,7 @@ public:
     int compareText(std::string_view a, std::string_view b) override;
 
     std::string executablePath() override;
+    std::string environmentVariable(const std::string& name) override;
 
 signals:
     void applicationTitleChanged(const QString& title);
@@ -84,6 +85,8 @@ private:
     void applyIconName();
 
     std::array<QPointer<QWidget>, 3> m_windows;
+    // Read once: a program file replaced while we run reads as "... (deleted)" later.
+    std::string m_executablePath;
     std::string m_title;
     SoundFactory m_makeSound;
     std::unique_ptr<SoundOutput> m_sound;

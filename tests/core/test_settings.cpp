@@ -137,6 +137,27 @@ TEST_F(SettingsTest, AListThatCannotBeWrittenBackKeepsTheWindowOpenAndTimingOn)
     EXPECT_TRUE(io::IsExistingFile(iniPath())); // the settings were saved first
 }
 
+// A program in a folder the user cannot write (here: one that is not there, which
+// also holds for root) keeps its files in the user's configuration folder, made
+// by the first save and read back at the next start.
+TEST_F(SettingsTest, AnInstalledProgramKeepsItsFilesInTheConfigFolder)
+{
+    platform.exePath = (dir / "usr" / "bin" / "kronalo").string();
+    platform.environment["XDG_CONFIG_HOME"] = (dir / "config").string();
+    const std::string ini = (dir / "config" / "kronalo" / "kronalo.ini").string();
+    engine.FormCreate();
+    view.moveWindow({.left = 45, .top = 123});
+    EXPECT_TRUE(engine.FormCloseQuery());
+    EXPECT_TRUE(io::IsExistingFile(ini));
+
+    FakeMainView nextView;
+    MainEngine next(platform, nextView);
+    next.FormCreate();
+    EXPECT_EQ(nextView.pos.top, 123);
+    EXPECT_EQ(next.state().DataFile, (dir / "config" / "kronalo" / "kronalo.dat").string());
+    EXPECT_FALSE(std::filesystem::exists(dir / "usr"));
+}
+
 TEST_F(SettingsTest, AnUnwritableSettingsFolderIsIgnoredOnClose)
 {
     platform.exePath = "/proc/kronalo"; // no settings file can be made there

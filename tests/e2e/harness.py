@@ -186,8 +186,11 @@ class Display:
                    10, "openbox to manage the display")
 
     def _base_env(self) -> dict[str, str]:
+        # No session bus unless a test brings its own (SessionBus): one shared by
+        # tests would let a program hand itself over to another test's.
         env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "PULSE_SERVER")}
+               if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "PULSE_SERVER",
+                            "DBUS_SESSION_BUS_ADDRESS", "DESKTOP_STARTUP_ID")}
         assert self._dir is not None
         runtime = self._dir / "runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
@@ -359,6 +362,39 @@ class Recording:
         return loud * block / self.rate
 
 
+class SessionBus:
+    """A private D-Bus session bus of the test's own; programs reach it through env."""
+
+    def __init__(self):
+        self.env: dict[str, str] = {}
+        self._proc: subprocess.Popen | None = None
+        self._dir: Path | None = None
+
+    def __enter__(self) -> "SessionBus":
+        require_tools("dbus-daemon")
+        try:
+            self._dir = _temp_dir("kronalo-bus-")
+            self._proc = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                 f"--address=unix:path={self._dir / 'bus'}"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            address = self._proc.stdout.readline().decode().strip()
+            if not address:
+                raise HarnessError("dbus-daemon gave no address")
+            self.env = {"DBUS_SESSION_BUS_ADDRESS": address}
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc) -> None:
+        _stop_process(self._proc)
+        if self._proc is not None and self._proc.stdout is not None:
+            self._proc.stdout.close()
+        if self._dir is not None:
+            _remove_dir(self._dir)
+
+
 SOUND_MODULE = "kronalo-sound.so"
 
 
@@ -413,14 +449,22 @@ class Program:
             shutil.copy2(module, self.folder / SOUND_MODULE)
         return self
 
-    def start(self) -> "Program":
+    def env(self) -> dict[str, str]:
         env = dict(self.display.env, QT_QPA_PLATFORM="xcb", **self._extra_env)
         if self._sound is not None:
             env.update(self._sound.env)
+        return env
+
+    def start(self, *args: str) -> "Program":
         with open(self.folder / "program.log", "wb") as log:
-            self.proc = subprocess.Popen([str(self.path)], cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
-                                         stdout=log, stderr=subprocess.STDOUT)
+            self.proc = subprocess.Popen([str(self.path), *args], cwd=self.folder, env=self.env(),
+                                         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         return self
+
+    def run(self, *args: str, timeout: float = 15) -> subprocess.CompletedProcess:
+        """Runs the program once more, in the same environment, and waits for it to end."""
+        return subprocess.run([str(self.path), *args], cwd=self.folder, env=self.env(), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout)
 
     def __exit__(self, *exc) -> None:
         _stop_process(self.proc)

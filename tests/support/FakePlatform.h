@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     ScreenSize screen{1024, 768};
     RegionalSettings regional;
     std::string exePath = "/opt/kronalo/kronalo";
+    // Unset unless a test sets it: the real configuration folder is never touched.
+    std::map<std::string, std::string> environment;
 
     // Records.
     std::string appTitle = "Kronalo";
@@ -94,6 +97,11 @@ public:
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     }
     std::string executablePath() override { return exePath; }
+    std::string environmentVariable(const std::string& name) override
+    {
+        const auto found = environment.find(name);
+        return found == environment.end() ? std::string() : found->second;
+    }
 };
 
 } // namespace kronalo::test

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line: the buttons it presses, help and version, and Qt's own
+// options passing through while anything else is refused.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+
+namespace kronalo::test {
+namespace {
+
+using Kind = CommandLine::Kind;
+using Args = std::vector<std::string>;
+using Actions = std::vector<ButtonAction>;
+
+struct CliCase {
+    const char* name;
+    Args args;
+    Kind kind;
+    Actions actions;
+};
+
+void PrintTo(const CliCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CommandLineTest, Reads)
+{
+    const CommandLine cli = ParseCommandLine(GetParam().args);
+    EXPECT_EQ(cli.kind, GetParam().kind) << cli.error;
+    EXPECT_EQ(cli.actions, GetParam().actions);
+    EXPECT_EQ(cli.error.empty(), GetParam().kind != Kind::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        CliCase{"Nothing", {}, Kind::Run, {}},
+        CliCase{"StartStop", {"--start-stop"}, Kind::Run, {ButtonAction::StartStop}},
+        CliCase{"ActionsInOrder", {"--reset", "--backlight", "--start-stop"}, Kind::Run,
+                {ButtonAction::Reset, ButtonAction::Backlight, ButtonAction::StartStop}},
+        CliCase{"HelpWins", {"--start-stop", "--help"}, Kind::Help, {}},
+        CliCase{"ShortHelp", {"-h"}, Kind::Help, {}},
+        CliCase{"Version", {"--version"}, Kind::Version, {}},
+        CliCase{"QtPlatformWithValue", {"-platform", "xcb", "--start-stop"}, Kind::Run, {ButtonAction::StartStop}},
+        CliCase{"QtOptionsWithTwoDashesAndEquals", {"--platform", "offscreen", "-style=Fusion", "-reverse"},
+                Kind::Run, {}},
+        CliCase{"QtDisplayAndGeometry", {"-display", ":1", "-geometry", "+0+0", "-sync"}, Kind::Run, {}},
+        CliCase{"UnknownOption", {"--start"}, Kind::Error, {}},
+        CliCase{"UnknownAfterAnAction", {"--reset", "-x"}, Kind::Error, {}},
+        CliCase{"SingleDashActionIsNotOurs", {"-start-stop"}, Kind::Error, {}},
+        CliCase{"StrayArgument", {"file.dat"}, Kind::Error, {}},
+        CliCase{"LoneDash", {"-"}, Kind::Error, {}},
+        CliCase{"QtValueMissing", {"-platform"}, Kind::Error, {}},
+        CliCase{"FlagGivenAValue", {"-reverse=1"}, Kind::Error, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineNames, RoundTrip)
+{
+    for (ButtonAction action : {ButtonAction::StartStop, ButtonAction::Reset, ButtonAction::Backlight})
+        EXPECT_EQ(ActionFromName(ActionName(action)), action);
+    EXPECT_EQ(ActionName(ButtonAction::StartStop), "start-stop");
+    EXPECT_EQ(ActionFromName("quit"), std::nullopt);
+}
+
+} // namespace
+} // namespace kronalo::test

@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Where the settings go: fixed when the program starts, whatever happens to its file later."""
+
+from __future__ import annotations
+
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import harness  # noqa: E402
+
+MAIN_CAPTION = r"^Kronalo\["
+LAYOUT_BUTTON = (harness.MAIN_BORDER + 160 + 16, harness.MAIN_BORDER + 104 + 16)  # BitBtn3
+
+
+class SettingsPlaceTest(unittest.TestCase):
+    def test_a_program_file_replaced_while_it_runs_still_saves_to_its_settings_file(self):
+        # What a rebuild or a package upgrade does: a new file is renamed over the running one.
+        with harness.Display() as display, harness.Program(display) as program:
+            program.start()
+            main = program.window(MAIN_CAPTION)
+            main.settled_outer_geometry()
+            main.click(*LAYOUT_BUTTON)  # the compact layout: Mini=1 at the close
+
+            replacement = program.folder / "kronalo.new"
+            shutil.copy2(program.path, replacement)
+            os.replace(replacement, program.path)
+            self.assertTrue(os.readlink(f"/proc/{program.proc.pid}/exe").endswith(" (deleted)"))
+
+            main.close()
+            self.assertEqual(program.wait_exit(), 0)
+            self.assertIn(("WinPos", "Mini", "1"), program.read_ini())
+            self.assertEqual(sorted(p.name for p in program.folder.glob("*.ini")), ["kronalo.ini"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
