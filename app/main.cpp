@@ -20,12 +20,16 @@
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
+#include "core/cli/CommandLine.h"
 #include "core/timing/MainEngine.h"
+#include "platform/qt/ApplicationService.h"
 #include "platform/qt/LinuxPlatform.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
@@ -181,10 +185,48 @@ void installTerminationSignals()
         sigaction(sig, &sa, nullptr);
 }
 
+// Presses a main-window button as a click would: a disabled button does nothing,
+// and neither does a window that a dialog of its own blocks.
+void pressButton(kronalo::TForm1& form, kronalo::ButtonAction action)
+{
+    if (QApplication::activeModalWidget())
+        return;
+    QPushButton* button = form.btn_Start;
+    if (action == kronalo::ButtonAction::Reset)
+        button = form.btn_Reset;
+    else if (action == kronalo::ButtonAction::Backlight)
+        button = form.BitBtn1;
+    button->click();
+}
+
+// Handles --help, --version and mistakes; the exit code when the program ends here.
+std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
+{
+    switch (commandLine.kind) {
+    case kronalo::CommandLine::Kind::Run:
+        return std::nullopt;
+    case kronalo::CommandLine::Kind::Help:
+        std::fputs(kronalo::UsageText().c_str(), stdout);
+        return 0;
+    case kronalo::CommandLine::Kind::Version:
+        std::printf("kronalo %s\n", KRONALO_VERSION);
+        return 0;
+    case kronalo::CommandLine::Kind::Error:
+        break;
+    }
+    std::fprintf(stderr, "kronalo: %s\n%sTry 'kronalo --help' for more information.\n",
+                 commandLine.error.c_str(), kronalo::ShortUsageText().c_str());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    const kronalo::CommandLine commandLine = kronalo::ParseCommandLine({argv + 1, argv + argc});
+    if (const auto exitCode = answerCommandLine(commandLine))
+        return *exitCode;
+
     const auto platformArgs = choosePlatform(argc, argv);
     if (!platformArgs)
         return 1;
@@ -198,6 +240,16 @@ int main(int argc, char* argv[])
     int argCount = static_cast<int>(argStore.size());
 
     QApplication app(argCount, args.data());
+
+    // One Kronalo per desktop session: a later start hands its request to the
+    // first and ends. Without a session bus every start runs on its own.
+    kronalo::ApplicationService service;
+    if (service.claim() == kronalo::ApplicationService::Claim::Running) {
+        QStringList actions;
+        for (const kronalo::ButtonAction action : commandLine.actions)
+            actions.append(QString::fromLatin1(kronalo::ActionName(action)));
+        return kronalo::ApplicationService::forward(actions) ? 0 : 1;
+    }
     // Closing the main window ends the program, whatever other windows are open;
     // hiding the last visible one must not.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -278,9 +330,22 @@ int main(int argc, char* argv[])
                              manager.cancel();
                      });
 
+    QObject::connect(&service, &kronalo::ApplicationService::activateRequested, &form, [&platform] {
+        platform.restoreApplication();
+        platform.bringToFront();
+    });
+    QObject::connect(&service, &kronalo::ApplicationService::actionRequested, &form,
+                     [&form](const QString& name) {
+                         if (const auto action = kronalo::ActionFromName(name.toStdString()))
+                             pressButton(form, *action);
+                     });
+
     form.show();
     // Every window exists now, so the heartbeat may tick.
     form.startHeartbeat();
+    // The buttons named on the command line are pressed once the loop runs.
+    for (const kronalo::ButtonAction action : commandLine.actions)
+        QMetaObject::invokeMethod(&form, [&form, action] { pressButton(form, action); }, Qt::QueuedConnection);
     QApplication::exec();
     return 0;
 }

@@ -10,10 +10,10 @@ KRONALO_PACKAGES=(
     libsndfile1-dev libxcb1-dev libx11-dev libgtest-dev libbenchmark-dev
     # run: the Japanese and Latin fonts the windows ask for
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
-    # tests: a virtual display with a window manager, a private sound server,
-    # window and screen tools, the metadata checkers
+    # tests: a virtual display with a window manager, a private sound server and
+    # session bus, window and screen tools, the metadata checkers
     xvfb xauth xdotool wmctrl openbox x11-utils
-    pulseaudio pulseaudio-utils sox imagemagick
+    pulseaudio pulseaudio-utils sox imagemagick dbus-daemon
     desktop-file-utils appstream python3
     # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
     clang libclang-rt-14-dev valgrind

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ApplicationService.h"
+
+#include <cstdio>
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace kronalo {
+
+namespace {
+
+constexpr const char* kInterface = "org.freedesktop.Application";
+
+// The freedesktop application interface, as launchers and `gapplication` call it.
+class ApplicationAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    explicit ApplicationAdaptor(ApplicationService* service)
+        : QDBusAbstractAdaptor(service)
+        , m_service(service)
+    {
+    }
+
+public slots:
+    void Activate(const QVariantMap& platformData)
+    {
+        Q_UNUSED(platformData);
+        emit m_service->activateRequested();
+    }
+    // Kronalo opens no documents: a file handed over just brings it to the front.
+    void Open(const QStringList& uris, const QVariantMap& platformData)
+    {
+        Q_UNUSED(uris);
+        Q_UNUSED(platformData);
+        emit m_service->activateRequested();
+    }
+    void ActivateAction(const QString& actionName, const QVariantList& parameter, const QVariantMap& platformData)
+    {
+        Q_UNUSED(parameter);
+        Q_UNUSED(platformData);
+        emit m_service->actionRequested(actionName);
+    }
+
+private:
+    ApplicationService* m_service;
+};
+
+// What a launcher passes along so that the window manager lets the running
+// window take the focus.
+QVariantMap platformData()
+{
+    QVariantMap data;
+    if (const QByteArray id = qgetenv("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(id));
+    if (const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
+    return data;
+}
+
+} // namespace
+
+ApplicationService::ApplicationService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ApplicationService::~ApplicationService() = default;
+
+ApplicationService::Claim ApplicationService::claim()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return Claim::NoBus;
+    // The object is in place before the name is ours, so no early call is lost;
+    // calls wait in the bus until the event loop runs.
+    new ApplicationAdaptor(this);
+    if (!bus.registerObject(QString::fromLatin1(kBusPath), this))
+        return Claim::NoBus;
+    const auto reply = bus.interface()->registerService(QString::fromLatin1(kBusName),
+                                                        QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+        return Claim::Owner;
+    bus.unregisterObject(QString::fromLatin1(kBusPath));
+    return reply.isValid() ? Claim::Running : Claim::NoBus;
+}
+
+bool ApplicationService::forward(const QStringList& actions)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto call = [&bus](const char* method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName),
+                                                              QString::fromLatin1(kBusPath),
+                                                              QString::fromLatin1(kInterface),
+                                                              QString::fromLatin1(method));
+        message.setArguments(arguments);
+        const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            std::fprintf(stderr, "kronalo: the running Kronalo did not answer (%s)\n",
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        return true;
+    };
+    if (actions.isEmpty())
+        return call("Activate", {platformData()});
+    for (const QString& action : actions) {
+        if (!call("ActivateAction", {action, QVariantList(), platformData()}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kronalo
+
+#include "ApplicationService.moc"

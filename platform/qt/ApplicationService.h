@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One Kronalo per desktop session: the first one takes the well-known name on
+// the session bus and serves org.freedesktop.Application; a later start hands
+// its request to it instead of opening a second window.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace kronalo {
+
+inline constexpr const char* kBusName = "io.github.kronalo.Kronalo";
+inline constexpr const char* kBusPath = "/io/github/kronalo/Kronalo";
+
+class ApplicationService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApplicationService)
+
+public:
+    enum class Claim {
+        Owner,   // the name is ours: requests arrive through the signals
+        Running, // another Kronalo holds it: hand the request over with forward()
+        NoBus,   // no session bus: run alone, as a program without one would
+    };
+
+    explicit ApplicationService(QObject* parent = nullptr);
+    ~ApplicationService() override;
+
+    // Registers the interface and asks for the name. Needs the application object.
+    Claim claim();
+
+    // Asks the running Kronalo to come to the front (no actions) or to press its
+    // buttons by action name, in order. False with the reason printed on
+    // standard error when it does not answer.
+    static bool forward(const QStringList& actions);
+
+signals:
+    void activateRequested();
+    void actionRequested(const QString& name);
+};
+
+} // namespace kronalo
