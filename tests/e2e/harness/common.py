@@ -1,0 +1,69 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What every part of the harness shares: errors, tool checks, waiting, scratch folders, ending processes."""
+
+from __future__ import annotations
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+COMMAND_TIMEOUT = 15  # seconds any one helper command may take
+
+
+class HarnessError(RuntimeError):
+    """The test environment could not be set up or a helper command failed."""
+
+
+def require_tools(*names: str) -> None:
+    missing = [n for n in names if shutil.which(n) is None]
+    if missing:
+        raise HarnessError(f"missing tools: {', '.join(missing)} (scripts/deps.sh installs them)")
+
+
+def wait_until(probe, timeout: float, what: str, interval: float = 0.05):
+    """Calls probe() until it returns something truthy; returns that value.
+
+    probe may raise HarnessError while the thing it waits for is not there yet.
+    On timeout the last value (or error) is named in the TimeoutError.
+    """
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            value = probe()
+            if value:
+                return value
+            last = value
+        except HarnessError as error:
+            last = error
+        if time.monotonic() >= deadline:
+            raise TimeoutError(f"timed out after {timeout:.1f} s waiting for {what}; last seen: {last!r}")
+        time.sleep(interval)
+
+
+def _temp_dir(prefix: str) -> Path:
+    path = Path(tempfile.mkdtemp(prefix=prefix))
+    path.chmod(0o700)
+    return path
+
+
+def _remove_dir(path: Path) -> None:
+    if os.environ.get("KRONALO_E2E_KEEP"):
+        print(f"kept {path}")
+        return
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def _stop_process(proc: subprocess.Popen | None, timeout: float = 5) -> None:
+    """SIGTERM, then SIGKILL when it does not end in time."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(timeout)

@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What a person does at the keyboard and in the settings dialog."""
+
+from __future__ import annotations
+
+from .common import wait_until
+from .display import Display
+from .program import Program, Window
+
+# The settings dialog, driven as a user would: the main window's settings button,
+# then keys along the dialog's tab order, which starts at its OK button.
+
+MAIN_BORDER = 5  # the main window's own border around the form's client area
+SETTINGS_BUTTON = (MAIN_BORDER + 128 + 16, MAIN_BORDER + 104 + 16)
+SETTINGS_OK = (144 + 36, 352 + 12)
+SETTINGS_ALARM_SOUND_TEST = (10 + 16 + 184 + 16, 25 + 21 + 152 + 16)  # BitBtn2 on the first page
+SETTINGS_TITLE = r"^各種設定$"
+
+
+def keys(display: Display, *names: str) -> None:
+    """Key presses for the window that has the input focus."""
+    for name in names:
+        display.run("xdotool", "key", name)
+
+
+def type_text(display: Display, text: str) -> None:
+    display.run("xdotool", "type", "--delay", "20", text)
+
+
+def wait_active(window: Window, timeout: float = 5) -> None:
+    wait_until(lambda: window.display.run("xdotool", "getactivewindow").strip() == str(window.id),
+               timeout, f"{window} to take the input focus")
+
+
+def open_settings(program: Program, main: Window) -> Window:
+    """Clicks the settings button; the dialog once it has the input focus."""
+    main.click(*SETTINGS_BUTTON)
+    dialog = program.window(SETTINGS_TITLE, timeout=10)
+    wait_active(dialog)
+    return dialog
+
+
+def fill_alarm(display: Display, seconds: int, force_stop: bool, wave: str) -> None:
+    """On a dialog just opened for the first time: alarm on, 0 h 0 min `seconds` s, the sound file."""
+    keys(display, "Tab", "Tab", "Tab", "space")                # Cancel, the pages, CheckBox1
+    keys(display, "Tab", "Tab", "ctrl+a")                      # SpinEdit1, SpinEdit2
+    type_text(display, "0")
+    keys(display, "Tab", "ctrl+a")                             # SpinEdit3
+    type_text(display, str(seconds))
+    keys(display, "Tab", *(["space"] if force_stop else []))   # CheckBox2
+    keys(display, "Tab", "ctrl+a")                             # ED_Alarm
+    if wave:
+        type_text(display, wave)
