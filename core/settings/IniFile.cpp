@@ -77,6 +77,11 @@ bool hasLineBreak(std::string_view text)
 
 } // namespace
 
+std::string_view TrimmedValue(std::string_view value)
+{
+    return trimmed(value);
+}
+
 IniDocument IniDocument::Parse(std::string_view bytes)
 {
     IniDocument doc;
@@ -111,7 +116,10 @@ bool IniDocument::Find(std::string_view section, std::string_view key, std::stri
         std::string_view lineKey;
         std::size_t valueAt = 0;
         if (inSection && keyOf(line.text, lineKey, valueAt) && sameName(lineKey, key)) {
-            value = line.text.substr(valueAt, kMaxValueBytes);
+            // Blanks around a value are no part of it, as around a key; nor does
+            // a value cut at its length limit end in one.
+            const auto text = trimmed(std::string_view(line.text).substr(valueAt));
+            value = trimmed(text.substr(0, kMaxValueBytes));
             return true;
         }
     }
@@ -178,10 +186,11 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
 
 bool IniDocument::IsStorable(std::string_view section, std::string_view key, std::string_view value)
 {
-    // Only what reads back as it was written: the reader trims names, takes ";" and
-    // "#" lines for comments and a line opening with "[" for a section.
+    // Only what reads back as it was written: the reader trims names and values,
+    // takes ";" and "#" lines for comments and a line opening with "[" for a section.
     auto trimmed = [](std::string_view name) { return !name.empty() && !isBlank(name.front()) && !isBlank(name.back()); };
     return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && trimmed(key)
+           && (value.empty() || trimmed(value))
            && (section.empty() || trimmed(section)) && key.find('=') == std::string_view::npos
            && key.front() != ';' && key.front() != '#' && key.front() != '['
            && section.find(']') == std::string_view::npos;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An INI file accessor with private-profile semantics: names match regardless of
-// letter case, a stored value replaces the old one in place, a missing key goes at
-// the end of its section and a missing section at the end of the file, and every
-// other line is left byte for byte as it was. Values are bytes, read up to 2047.
+// letter case, blanks around names and values are dropped, a stored value
+// replaces the old one in place, a missing key goes at the end of its section and
+// a missing section at the end of the file, and every other line is left byte for
+// byte as it was. Values are bytes, read up to 2047.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,9 @@ public:
     // Splits bytes into lines (CR LF, LF or CR end a line).
     static IniDocument Parse(std::string_view bytes);
 
-    // The value of the first matching key in the first matching section, cut to
-    // 2047 bytes. False (value untouched) when there is no such key.
+    // The value of the first matching key in the first matching section, without
+    // the blanks around it, cut to 2047 bytes. False (value untouched) when there
+    // is no such key.
     bool Find(std::string_view section, std::string_view key, std::string& value) const;
     // Replaces the value in place, or adds the key after the last key of its
     // section, or adds the section at the end. A call that IsStorable refuses
@@ -29,7 +31,8 @@ public:
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     // False when the names or the value would not survive a write and a read: a
-    // line break, an empty key, "=" in the key or "]" in the section name.
+    // line break, an empty key, blanks around a name or value, "=" in the key or
+    // "]" in the section name.
     static bool IsStorable(std::string_view section, std::string_view key, std::string_view value);
 
     // The bytes to write back: unchanged lines as read, line ends as read; new
@@ -45,6 +48,9 @@ private:
     };
     std::vector<Line> m_lines;
 };
+
+// The value without the blanks around it, as a read gives it back.
+std::string_view TrimmedValue(std::string_view value);
 
 // A settings file on disk: read whole into a document, and replaced whole by one.
 class IniFile {

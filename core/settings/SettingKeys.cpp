@@ -26,8 +26,10 @@ SettingValues ReadSettings(const IniDocument& doc)
 void WriteSettings(IniDocument& doc, const SettingValues& values)
 {
     for (const SettingKey& key : kSettingKeys) {
+        // A text is stored as it will read back, without blanks around it: a path
+        // typed with a stray blank is still stored.
         if (key.type == SettingType::Text)
-            doc.Set(key.section, key.name, values.text(key.id));
+            doc.Set(key.section, key.name, TrimmedValue(values.text(key.id)));
         else
             doc.Set(key.section, key.name, std::to_string(values.integer(key.id).value_or(0)));
     }

@@ -72,7 +72,8 @@ private:
 // integer key, or one whose text breaks the integer rule, takes its default.
 SettingValues ReadSettings(const IniDocument& doc);
 
-// Stores every key into the document, in table order.
+// Stores every key into the document, in table order; texts without the blanks
+// around them, as they read back.
 void WriteSettings(IniDocument& doc, const SettingValues& values);
 
 } // namespace kronalo

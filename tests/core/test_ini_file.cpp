@@ -59,6 +59,26 @@ TEST_F(IniFileTest, ReadsNamesRegardlessOfCaseAndBlanks)
     EXPECT_EQ(read("Data", "File", "d"), "d");
 }
 
+// Blanks (spaces and tabs) around a value go as they do around a key.
+TEST_F(IniFileTest, BlanksAroundValuesAreDropped)
+{
+    withFile("[WinPos]\r\n"
+             "Top=100 \r\n"
+             "[Data]\r\n"
+             "File = /home/u/k.dat\r\n"
+             "Tabs=\t a  b \t\r\n"
+             "Blank=   \r\n"
+             "Long= " + std::string(2046, 'v') + " tail\r\n");
+    const SettingValues values = ReadSettings(IniFile(path).Load());
+    EXPECT_EQ(values.text(SettingId::DataFile), "/home/u/k.dat");
+    EXPECT_EQ(values.integer(SettingId::Top), 100);
+    EXPECT_EQ(read("Data", "Tabs", "d"), "a  b") << "blanks inside stay";
+    EXPECT_EQ(read("Data", "Blank", "d"), "") << "present, and empty";
+    EXPECT_EQ(read("Data", "Long", "d"), std::string(2046, 'v')) << "cut, with no blank at the cut";
+    EXPECT_FALSE(IniDocument::IsStorable("Data", "File", " /a.dat")) << "it would not read back as written";
+    EXPECT_FALSE(IniDocument::IsStorable("Data", "File", "/a.dat\t"));
+}
+
 TEST_F(IniFileTest, MissingFileReadsEveryKeysDefault)
 {
     const SettingValues values = ReadSettings(IniFile(path).Load());

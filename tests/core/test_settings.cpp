@@ -181,5 +181,22 @@ TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
     EXPECT_EQ(readFile(iniPath()), before);
 }
 
+TEST_F(SettingsTest, BlanksAroundHandEditedValuesAreDropped)
+{
+    writeFile(iniPath(), "[WinPos]\r\nTop=100 \r\nLeft = 200\t\r\n[Data]\r\nFile = " + datPath() + " \r\n");
+    writeFile(datPath(), "08:00:00=a\r\n");
+    engine.FormCreate();
+    EXPECT_EQ(view.pos.top, 100);
+    EXPECT_EQ(view.pos.left, 200);
+    EXPECT_EQ(engine.state().DataFile, datPath());
+    EXPECT_EQ(engine.state().ChimeList, ChimeList{"08:00:00=a"});
+
+    // A path typed with a stray blank is stored as it will be read back.
+    engine.state().ChimeWave = " /s/c.wav ";
+    engine.FormCloseQuery();
+    const Lines lines = linesOf(readFile(iniPath()));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Chime=/s/c.wav"), lines.end());
+}
+
 } // namespace
 } // namespace kronalo::test
