@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,9 +83,10 @@ bool allowed(const ReplaceHooks* hooks, const char* step)
     return !hooks || !hooks->before || hooks->before(step);
 }
 
-bool writeAll(int fd, const std::string& bytes, const ReplaceHooks* hooks)
+// Writes everything from the descriptor's offset; done counts the bytes that landed.
+bool writeAll(int fd, const std::string& bytes, const ReplaceHooks* hooks, std::size_t& done)
 {
-    std::size_t done = 0;
+    done = 0;
     while (done < bytes.size()) {
         const std::size_t requested = bytes.size() - done;
         const ssize_t written = ::write(fd, bytes.data() + done, requested);
@@ -95,11 +98,84 @@ bool writeAll(int fd, const std::string& bytes, const ReplaceHooks* hooks)
         if (hooks && hooks->shortWrite)
             reported = std::min(reported, hooks->shortWrite(requested));
         // A write that stops short means the disk is full; give up rather than retry.
-        if (reported < static_cast<std::size_t>(written))
+        if (reported < static_cast<std::size_t>(written)) {
+            done += static_cast<std::size_t>(written);
+            errno = ENOSPC;
             return false;
+        }
         done += reported;
     }
     return true;
+}
+
+bool writeAll(int fd, const std::string& bytes, const ReplaceHooks* hooks)
+{
+    std::size_t done = 0;
+    return writeAll(fd, bytes, hooks, done);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden temporary's name before its six random characters. Part of the name
+// is enough to tell a stray temporary apart, and a long name must not push the
+// temporary's past the file system's limit.
+std::string temporaryPrefix(const std::string& target)
+{
+    return "." + nameOf(target).substr(0, 200) + ".";
+}
+
+bool isTemporaryName(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+        return false;
+    // mkstemp's random characters are letters and digits.
+    for (const char c : name.substr(prefix.size())) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum)
+            return false;
+    }
+    return true;
+}
+
+// Rewrites the file itself: the new bytes over the old, then cut to length and
+// flushed. Written over rather than truncated first, a full disk stops only a
+// file that grows, and the old bytes, kept in memory, are put back.
+ReplaceError rewriteInPlace(const std::string& target, const std::string& bytes, const ReplaceHooks* hooks)
+{
+    const std::optional<std::string> oldBytes = ReadWholeFile(target);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ReplaceError::CannotCreate;
+    // Nothing is changed in a file that cannot be flushed to disk (a kernel's
+    // pseudo-file looks like a regular one).
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fsync(fd) != 0) {
+        ::close(fd);
+        return ReplaceError::CannotCreate;
+    }
+    std::size_t written = 0;
+    errno = 0;
+    bool ok = allowed(hooks, "write") && writeAll(fd, bytes, hooks, written);
+    bool touched = written > 0;
+    if (ok) {
+        touched = true;
+        ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    }
+    ok = ok && allowed(hooks, "fsync") && ::fsync(fd) == 0;
+    const int error = errno;
+    if (!ok && touched && oldBytes && ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, *oldBytes, nullptr)
+        && ::ftruncate(fd, static_cast<off_t>(oldBytes->size())) == 0)
+        ::fsync(fd);
+    ::close(fd);
+    if (ok)
+        return ReplaceError::None;
+    // A file that took no byte, for any reason but a full disk, could not be written at all.
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    return !touched && !full ? ReplaceError::CannotCreate : ReplaceError::WriteFailed;
 }
 
 mode_t currentUmask()
@@ -153,17 +229,15 @@ ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& b
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
         return ReplaceError::CannotCreate;
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return ReplaceError::CannotCreate;
 
-    const auto slash = target.rfind('/');
-    // Part of the name is enough to tell a stray temporary apart, and a long name
-    // must not push the temporary's past the file system's limit.
-    const std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return ReplaceError::CannotCreate;
+    std::string pattern = folder + "/" + temporaryPrefix(target) + "XXXXXX";
+    int fd = -1;
+    if (allowed(hooks, "temporary") && ::access(folder.c_str(), W_OK | X_OK) == 0)
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // A writable file in a folder that takes no new file is still the user's to save.
+        return exists ? rewriteInPlace(target, bytes, hooks) : ReplaceError::CannotCreate;
+    }
     TempFile temp(fd, pattern);
 
     // mkstemp makes the file 0600; give it the old file's bits, or a new file's usual ones.
@@ -192,6 +266,43 @@ ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& b
         ::close(dirFd);
     }
     return ReplaceError::None;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void RemoveStaleTemporaries(const std::string& path, std::chrono::seconds maxAge,
+                            std::chrono::system_clock::time_point now)
+{
+    if (path.empty())
+        return;
+    const std::string target = resolveLinks(path);
+    const std::string folder = folderOf(target);
+    const std::string prefix = temporaryPrefix(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name, prefix))
+            continue;
+        const std::string file = folder + "/" + entry->d_name;
+        struct stat st {};
+        // Only plain files of our own: never a link, a folder or another user's file.
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && ::geteuid() != 0))
+            continue;
+        // A fresh one may belong to a save that is still going on.
+        const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec)
+                              + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                  std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+        if (now - modified > maxAge)
+            ::unlink(file.c_str());
+    }
+    ::closedir(dir);
 }
 
 } // namespace kronalo::io

@@ -2,6 +2,7 @@
 // Whole-file reading and crash-safe replacement of files the program rewrites.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -22,8 +23,9 @@ enum class ReplaceError {
 };
 
 // Hooks around the steps of a replacement, for fault-injection tests. Each hook
-// gets the step's name ("write", "fsync", "rename") and may veto it (return false)
-// or change how many bytes a write reports. Production code passes none.
+// gets the step's name ("temporary", "write", "fsync", "rename") and may veto it
+// (return false) or change how many bytes a write reports. A vetoed "temporary"
+// acts as a folder where none can be made. Production code passes none.
 struct ReplaceHooks {
     std::function<bool(const char* step)> before;
     std::function<std::size_t(std::size_t requested)> shortWrite;
@@ -32,7 +34,19 @@ struct ReplaceHooks {
 // Writes the bytes to a temporary file beside the target, flushes it to disk and
 // renames it over the target, keeping the target's permission bits. On any failure
 // the target is left exactly as it was and the temporary is removed.
+// When no temporary can be made beside an existing target that may itself be
+// written (a read-only folder), the target is rewritten in place instead: that
+// cannot survive a crash half-way, but a failed write puts the old bytes back.
 ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                                    const ReplaceHooks* hooks = nullptr);
+
+// True when both paths name the same existing file (links followed).
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// Removes the temporaries a killed replacement of the file at path left beside it
+// (hidden, named after the file, six random characters) once they are older than
+// maxAge. Nothing else is touched, and failures are ignored.
+void RemoveStaleTemporaries(const std::string& path, std::chrono::seconds maxAge = std::chrono::minutes(1),
+                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 } // namespace kronalo::io

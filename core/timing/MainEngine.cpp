@@ -62,6 +62,10 @@ void MainEngine::FormCreate()
     m_state.ChimeColor = clYellow;
 
     LoadSettings();
+    // Temporaries of saves that were killed half-way; a fresh one may be another
+    // instance's save still going on.
+    io::RemoveStaleTemporaries(SettingsPath());
+    io::RemoveStaleTemporaries(m_state.DataFile);
     LoadChimeList();
 
     m_state.BackColor = m_view.panelColor();

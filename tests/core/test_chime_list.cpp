@@ -3,9 +3,9 @@
 // rewriting the file without ever losing the old one.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <functional>
+#include <ostream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,19 +240,77 @@ TEST_F(ChimeFileTest, ReadOnlyFileCannotBeCreatedAndStaysWhole)
     EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path(), path) << "no temporary left behind";
 }
 
-TEST_F(ChimeFileTest, UnwritableFolderCannotBeCreated)
+TEST_F(ChimeFileTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace)
 {
     folder.write("kronalo.dat", oldBytes);
+    const std::string readOnly = folder.write("readonly.dat", oldBytes);
     ::chmod(folder.path().c_str(), 0555);
     ::chmod(path.c_str(), 0666);
-    const std::string result = runUnprivileged([this] {
+    ::chmod(readOnly.c_str(), 0444);
+    const std::string result = runUnprivileged([&] {
         SaveChimeFile(path, {"09:00:00=new"});
-        return std::string("saved");
+        try {
+            SaveChimeFile(readOnly, {"09:00:00=new"});
+        } catch (const Failure& failure) {
+            return std::string("saved|") + failure.what();
+        }
+        return std::string("saved both");
     });
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(result, "ファイル " + path + " を作成できません");
-    EXPECT_EQ(readBytes(path), oldBytes);
+    EXPECT_EQ(result, "saved|ファイル " + readOnly + " を作成できません");
+    EXPECT_EQ(readBytes(path), "09:00:00=new\r\n");
+    EXPECT_EQ(readBytes(readOnly), oldBytes);
 }
+
+// Without a temporary (as in a folder that takes no new file) the file is
+// rewritten in place; a write that fails half-way puts the old bytes back.
+struct InPlaceCase {
+    const char* name;
+    const char* vetoed; // a step refused besides the temporary
+    std::function<std::size_t(std::size_t)> shortWrite;
+    const char* result;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InPlaceTest : public ChimeFileTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InPlaceTest, RewritesTheFileItselfOrPutsTheOldBytesBack)
+{
+    const InPlaceCase& c = GetParam();
+    // Longer than the new text, so a rewrite must also cut the file.
+    const std::string longOld = "08:00:00=old and longer than the new entry\r\n";
+    folder.write("kronalo.dat", longOld);
+    ::chmod(path.c_str(), 0640);
+    struct stat before {};
+    ::stat(path.c_str(), &before);
+    io::ReplaceHooks hooks;
+    hooks.before = [&c](const char* step) {
+        return std::string_view(step) != "temporary" && (!c.vetoed || std::string_view(step) != c.vetoed);
+    };
+    hooks.shortWrite = c.shortWrite;
+
+    EXPECT_EQ(saveWith(hooks), c.result);
+    EXPECT_EQ(readBytes(path), std::string(c.result) == "saved" ? "09:00:00=new\r\n" : longOld);
+    struct stat after {};
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+    EXPECT_EQ(permissionsOf(path), 0640u);
+    EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path(), path) << "nothing else made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceTest,
+    ::testing::Values(InPlaceCase{"Rewritten", nullptr, {}, "saved"},
+                      InPlaceCase{"DiskFullHalfWay", nullptr, [](std::size_t n) { return n / 2; },
+                                  "ストリームへの書き込みエラー"},
+                      InPlaceCase{"DiskFullAtOnce", nullptr, [](std::size_t) { return std::size_t{0}; },
+                                  "ストリームへの書き込みエラー"},
+                      InPlaceCase{"FlushFails", "fsync", {}, "ストリームへの書き込みエラー"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
     const char* name;

@@ -4,6 +4,7 @@
 // data file's save says so.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -369,6 +370,53 @@ TEST(FullDisk, SavesKeepTheOldFilesAndTheDataFileReportsTheStreamError)
     if (!permitted)
         GTEST_SKIP() << "no permission for a mount namespace with a small file system";
     EXPECT_EQ(result, "");
+}
+
+// What a killed save leaves behind is removed at the next start once it is a
+// minute old; nothing else in the folders is touched.
+TEST(StaleTemporaries, TheStartRemovesOnlyItsOwnOldOnes)
+{
+    ProgramFolder folder;
+    std::filesystem::create_directory(folder.path() + "/data");
+    const std::string dataFolder = folder.path() + "/data";
+    writeFile(folder.ini(), "[Data]\r\nFile=" + dataFolder + "/list.dat\r\n");
+    writeFile(dataFolder + "/list.dat", kOldList);
+
+    const std::set<std::string> removed{folder.path() + "/.kronalo.ini.Ab3xYz", dataFolder + "/.list.dat.Q1w2E3"};
+    const std::set<std::string> kept{
+        folder.path() + "/.kronalo.ini.fresh1",  // a save of another instance may be going on
+        folder.path() + "/.kronalo.dat.Zz9Zz9",  // not the data file the settings name
+        dataFolder + "/.list.dat.abcde",         // five characters
+        dataFolder + "/.list.dat.abcdefg",       // seven
+        dataFolder + "/.list.dat.ab-def",        // not mkstemp's characters
+        dataFolder + "/list.dat.abcdef",         // not hidden
+        dataFolder + "/.other.dat.abcdef",       // another file's
+        dataFolder + "/notes.txt",
+    };
+    for (const auto& path : removed)
+        writeFile(path, "x");
+    for (const auto& path : kept)
+        writeFile(path, "x");
+    std::filesystem::create_directory(dataFolder + "/.list.dat.Folder");
+    ASSERT_EQ(::symlink("list.dat", (dataFolder + "/.list.dat.LinkAb").c_str()), 0);
+
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().filename() != ".kronalo.ini.fresh1" && !entry.is_symlink())
+            std::filesystem::last_write_time(entry.path(), old);
+    }
+    std::filesystem::last_write_time(folder.path() + "/.kronalo.ini.fresh1",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30));
+
+    startAndRead(folder);
+    for (const auto& path : removed)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder + "/.list.dat.Folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dataFolder + "/.list.dat.LinkAb"));
+    EXPECT_EQ(readBytes(dataFolder + "/list.dat"), kOldList);
+    EXPECT_EQ(readBytes(folder.ini()), "[Data]\r\nFile=" + dataFolder + "/list.dat\r\n");
 }
 
 } // namespace

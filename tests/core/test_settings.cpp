@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "EngineFixture.h"
 #include "Failure.h"
 #include "TempFolder.h"
@@ -179,6 +181,29 @@ TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
     EXPECT_EQ(result, "saved");
     ::chmod(iniPath().c_str(), 0644);
     EXPECT_EQ(readFile(iniPath()), before);
+}
+
+// A folder that takes no new file: both files are still saved, in place.
+TEST_F(SettingsTest, FilesInAReadOnlyFolderAreRewrittenInPlace)
+{
+    writeFile(iniPath(), "; mine\r\n[Data]\r\nFile=" + datPath() + "\r\n");
+    writeFile(datPath(), "09:00:00=b\n08:00:00=a\n");
+    ::chmod(iniPath().c_str(), 0666);
+    ::chmod(datPath().c_str(), 0666);
+    ::chmod(dir.c_str(), 0555);
+    const std::string seen = runUnprivileged([this] {
+        engine.FormCreate();
+        engine.state().ChimeWave = "/s/new.wav";
+        return engine.FormCloseQuery() ? std::string("closes") : std::string("stays open");
+    });
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(seen, "closes");
+    EXPECT_EQ(readFile(datPath()), "08:00:00=a\r\n09:00:00=b\r\n");
+    const Lines lines = linesOf(readFile(iniPath()));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "; mine");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Chime=/s/new.wav"), lines.end());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "no temporary made";
 }
 
 TEST_F(SettingsTest, BlanksAroundHandEditedValuesAreDropped)
