@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "timing/MainEngine.h"
 
+#include <exception>
 #include <string>
 
 #include "Failure.h"
@@ -66,7 +67,16 @@ void MainEngine::FormCreate()
     // instance's save still going on.
     io::RemoveStaleTemporaries(SettingsPath());
     io::RemoveStaleTemporaries(m_state.DataFile);
-    LoadChimeList();
+
+    // The panel and labels are set up whatever the data file does: a file that
+    // cannot be read must not leave a black background to be saved, or a label
+    // for an alarm that is off.
+    std::exception_ptr loadFailure;
+    try {
+        LoadChimeList();
+    } catch (...) {
+        loadFailure = std::current_exception();
+    }
 
     m_state.BackColor = m_view.panelColor();
     m_state.FlashRestoreColor = m_state.BackColor;
@@ -74,6 +84,8 @@ void MainEngine::FormCreate()
     m_view.setAlarmLabelVisible(m_state.AlarmArmed);
     m_view.setChimeLabelVisible(m_state.ChimeEnabled);
 
+    if (loadFailure)
+        std::rethrow_exception(loadFailure);
     SortChimeList();
     SelectNextChime();
 }
@@ -390,11 +402,27 @@ void MainEngine::SaveSettings()
 
 void MainEngine::LoadChimeList()
 {
-    LoadChimeFile(m_state.DataFile, m_state.ChimeList);
+    try {
+        LoadChimeFile(m_state.DataFile, m_state.ChimeList);
+    } catch (...) {
+        m_unreadDataFile = m_state.DataFile;
+        throw;
+    }
+    if (DataFileUnread())
+        m_unreadDataFile.clear();
+}
+
+bool MainEngine::DataFileUnread() const
+{
+    return !m_unreadDataFile.empty()
+           && (m_unreadDataFile == m_state.DataFile || io::IsSameFile(m_unreadDataFile, m_state.DataFile));
 }
 
 void MainEngine::SaveChimeList()
 {
+    // Its entries were never read, so the list in memory would replace them with nothing.
+    if (DataFileUnread())
+        return;
     SaveChimeFile(m_state.DataFile, m_state.ChimeList);
 }
 
@@ -418,6 +446,7 @@ void MainEngine::SelectNextChime()
 
 void MainEngine::ConfirmSettings(const DialogValues& values)
 {
+    const bool listEdited = values.chimeList != m_state.ChimeList;
     // The dialog's OK hands over its list before the apply step runs.
     m_state.ChimeList = values.chimeList;
 
@@ -432,7 +461,7 @@ void MainEngine::ConfirmSettings(const DialogValues& values)
     m_state.CountdownSeconds = values.countdownSeconds;
     m_state.CountdownLeft = values.countdownSeconds;
 
-    SaveChimeList(); // a failure ends the apply step here
+    WriteBackChimeList(listEdited); // a failure ends the apply step here
 
     m_view.setPanelColor(values.backColor);
     m_view.setElapsedFontColor(values.fontColor);
@@ -441,6 +470,18 @@ void MainEngine::ConfirmSettings(const DialogValues& values)
     m_state.AlarmColor = values.alarmColor;
     m_state.ChimeColor = values.chimeColor;
     m_view.setLabelFontColor(m_view.elapsedFontColor());
+}
+
+void MainEngine::WriteBackChimeList(bool listEdited)
+{
+    if (DataFileUnread()) {
+        // The edits cannot go where the user meant them to, and must not replace
+        // entries never read: say so. An unchanged list has nothing to save.
+        if (listEdited)
+            throw Failure(FormatMessage(kCannotCreateMessage, m_state.DataFile));
+        return;
+    }
+    SaveChimeList();
 }
 
 void MainEngine::UpdateLabelVisibility()

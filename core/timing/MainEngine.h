@@ -95,7 +95,8 @@ public:
     // environment the first time it is asked for (while the window is created).
     const SettingsLocation& settingsLocation();
 
-    // Chime list and scheduler.
+    // Chime list and scheduler. A data file that exists but could not be read is
+    // never written by this run: saving passes it over.
     void LoadChimeList();
     void SaveChimeList();
     void SortChimeList();
@@ -122,6 +123,8 @@ private:
     void AlarmDuty();
     bool FlashExpired(double now) const;
     void ShowNextChime(bool afterLast);
+    bool DataFileUnread() const;
+    void WriteBackChimeList(bool listEdited);
 
     Platform& m_platform;
     MainView& m_view;
@@ -130,6 +133,7 @@ private:
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
     std::optional<SettingsLocation> m_settingsLocation;
+    std::string m_unreadDataFile; // a data file that exists but could not be read
 };
 
 } // namespace kronalo

@@ -183,6 +183,67 @@ TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
     EXPECT_EQ(readFile(iniPath()), before);
 }
 
+// What the settings dialog hands over on OK when only the list and the data file
+// were changed: everything else as the main window has it.
+DialogValues dialogValues(MainEngine& engine, const FakeMainView& view, const std::string& dataFile,
+                          const ChimeList& list)
+{
+    const MainState& s = engine.state();
+    DialogValues v;
+    v.alarmDuration = 600000;
+    v.chimeChecked = s.ChimeEnabled;
+    v.chimeWave = s.ChimeWave;
+    v.alarmWave = s.AlarmWave;
+    v.dataFile = dataFile;
+    v.countdownSeconds = s.CountdownSeconds;
+    v.backColor = s.BackColor;
+    v.fontColor = view.elapsedColor;
+    v.chimeColor = s.ChimeColor;
+    v.alarmColor = s.AlarmColor;
+    v.chimeList = list;
+    return v;
+}
+
+// A data file this run cannot read (write-only for the unprivileged user) is never
+// replaced, and the rest of the start-up is not lost with it.
+TEST_F(SettingsTest, ADataFileThatCannotBeReadIsNeverReplaced)
+{
+    const std::string stored = "08:00:00=the user's chime\r\n";
+    writeFile(iniPath(), "[Color]\r\nBack=255\r\n[Data]\r\nFile=" + datPath() + "\r\n");
+    writeFile(datPath(), stored);
+    ::chmod(dir.c_str(), 0777);
+    ::chmod(iniPath().c_str(), 0666);
+    ::chmod(datPath().c_str(), 0222);
+
+    const std::string seen = runUnprivileged([this] {
+        std::string log;
+        auto attempt = [&log](const char* step, auto&& f) {
+            try {
+                f();
+                log += std::string(step) + " ok; ";
+            } catch (const Failure& failure) {
+                log += std::string(step) + ": " + failure.what() + "; ";
+            }
+        };
+        view.alarmVisible = true; // as the window's own layout leaves it
+        attempt("create", [this] { engine.FormCreate(); });
+        log += "back " + std::to_string(engine.state().BackColor) + "/" + std::to_string(engine.state().FlashRestoreColor)
+               + (view.alarmVisible ? ", alarm label shown; " : ", alarm label hidden; ");
+        engine.btn_ResetClick();
+        log += "panel after reset " + std::to_string(view.panel) + "; ";
+        attempt("OK", [this] { engine.ConfirmSettings(dialogValues(engine, view, datPath(), {"09:00:00=new"})); });
+        bool mayClose = false;
+        attempt("close", [&] { mayClose = engine.FormCloseQuery(); });
+        return log + (mayClose ? "closes" : "stays open");
+    });
+    ::chmod(datPath().c_str(), 0644);
+    EXPECT_EQ(seen, "create: ファイル " + datPath() + " は開けません; back 255/255, alarm label hidden; "
+                    "panel after reset 255; OK: ファイル " + datPath() + " を作成できません; close ok; closes");
+    EXPECT_EQ(readFile(datPath()), stored);
+    const Lines lines = linesOf(readFile(iniPath()));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Back=255"), lines.end());
+}
+
 // A folder that takes no new file: both files are still saved, in place.
 TEST_F(SettingsTest, FilesInAReadOnlyFolderAreRewrittenInPlace)
 {
