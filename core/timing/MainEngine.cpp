@@ -447,6 +447,7 @@ void MainEngine::SelectNextChime()
 void MainEngine::ConfirmSettings(const DialogValues& values)
 {
     const bool listEdited = values.chimeList != m_state.ChimeList;
+    const std::string previousDataFile = m_state.DataFile;
     // The dialog's OK hands over its list before the apply step runs.
     m_state.ChimeList = values.chimeList;
 
@@ -461,7 +462,7 @@ void MainEngine::ConfirmSettings(const DialogValues& values)
     m_state.CountdownSeconds = values.countdownSeconds;
     m_state.CountdownLeft = values.countdownSeconds;
 
-    WriteBackChimeList(listEdited); // a failure ends the apply step here
+    WriteBackChimeList(previousDataFile, listEdited); // a failure ends the apply step here
 
     m_view.setPanelColor(values.backColor);
     m_view.setElapsedFontColor(values.fontColor);
@@ -472,13 +473,23 @@ void MainEngine::ConfirmSettings(const DialogValues& values)
     m_view.setLabelFontColor(m_view.elapsedFontColor());
 }
 
-void MainEngine::WriteBackChimeList(bool listEdited)
+void MainEngine::WriteBackChimeList(const std::string& previousDataFile, bool listEdited)
 {
     if (DataFileUnread()) {
         // The edits cannot go where the user meant them to, and must not replace
         // entries never read: say so. An unchanged list has nothing to save.
         if (listEdited)
             throw Failure(FormatMessage(kCannotCreateMessage, m_state.DataFile));
+        return;
+    }
+    const bool otherExistingFile = m_state.DataFile != previousDataFile && io::IsExistingFile(m_state.DataFile)
+                                   && !io::IsSameFile(m_state.DataFile, previousDataFile);
+    if (otherExistingFile && !m_view.askYesNo(kOverwriteQuestion, m_state.DataFile)) {
+        // Kept, and taken as the chime list as a start-up would take it.
+        LoadChimeList();
+        SortChimeList();
+        m_state.NextChimeIndex = 0;
+        SelectNextChime();
         return;
     }
     SaveChimeList();

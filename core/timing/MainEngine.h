@@ -18,6 +18,7 @@
 namespace kronalo {
 
 inline constexpr const char* kTimeOverTitle = "Kronalo[時間超過]";
+inline constexpr const char* kOverwriteQuestion = "ファイル %s は既に存在します。上書きしますか？";
 
 // What the settings dialog hands over when it is confirmed with OK.
 struct DialogValues {
@@ -103,7 +104,9 @@ public:
     void SelectNextChime();
 
     // The settings dialog: OK replaces the chime list and runs the apply step;
-    // after OK and Cancel alike the label visibilities follow the flags.
+    // after OK and Cancel alike the label visibilities follow the flags. Another
+    // data file that exists is replaced only when the user says so; otherwise its
+    // entries become the chime list.
     void ConfirmSettings(const DialogValues& values);
     void UpdateLabelVisibility();
 
@@ -124,7 +127,7 @@ private:
     bool FlashExpired(double now) const;
     void ShowNextChime(bool afterLast);
     bool DataFileUnread() const;
-    void WriteBackChimeList(bool listEdited);
+    void WriteBackChimeList(const std::string& previousDataFile, bool listEdited);
 
     Platform& m_platform;
     MainView& m_view;

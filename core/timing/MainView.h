@@ -64,6 +64,11 @@ public:
     // F_Mes: show it, or bring it to the front when already open.
     virtual void showNotice() = 0;
 
+    // The standard question box, captioned with the application title: the text
+    // with its "%s" standing for the argument (a path, shown decoded as paths
+    // are). True for はい, false for いいえ.
+    virtual bool askYesNo(const std::string& text, const std::string& argument) = 0;
+
     // The settings dialog's CheckBox1 (use the alarm) and CheckBox2 (force stop).
     virtual bool alarmBoxChecked() const = 0;
     virtual bool forceStopBoxChecked() const = 0;

@@ -284,5 +284,65 @@ TEST_F(SettingsTest, BlanksAroundHandEditedValuesAreDropped)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Chime=/s/c.wav"), lines.end());
 }
 
+// Choosing another data file that exists: replaced only after はい; いいえ takes
+// its entries instead, sorted and with the next chime chosen as at start-up.
+struct OtherFileCase {
+    const char* name;
+    bool answerYes;
+    const char* otherAfter;
+    ChimeList listAfter;
+    std::int32_t nextChimeIndex;
+};
+
+void PrintTo(const OtherFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherDataFileTest : public EngineFixture, public ::testing::WithParamInterface<OtherFileCase> {
+protected:
+    std::string otherPath() const { return (dir / "other.dat").string(); }
+};
+
+TEST_P(OtherDataFileTest, IsReplacedOnlyWhenTheUserSaysSo)
+{
+    const OtherFileCase& c = GetParam();
+    writeFile(iniPath(), "[Data]\r\nFile=" + datPath() + "\r\n");
+    writeFile(datPath(), "07:00:00=mine\r\n");
+    writeFile(otherPath(), "10:00:00=b2\n08:00:00=b1\n");
+    engine.FormCreate(); // at 9:00: no chime left today
+    ASSERT_EQ(engine.state().NextChimeIndex, -1);
+    view.answerYes = c.answerYes;
+
+    engine.ConfirmSettings(dialogValues(engine, view, otherPath(), {"07:00:00=mine", "07:30:00=added"}));
+    EXPECT_EQ(view.questions, std::vector<std::string>{"ファイル " + otherPath() + " は既に存在します。上書きしますか？"});
+    EXPECT_EQ(readFile(otherPath()), c.otherAfter);
+    EXPECT_EQ(readFile(datPath()), "07:00:00=mine\r\n");
+    EXPECT_EQ(engine.state().ChimeList, c.listAfter);
+    EXPECT_EQ(engine.state().NextChimeIndex, c.nextChimeIndex);
+    EXPECT_EQ(engine.state().DataFile, otherPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OtherDataFileTest,
+    ::testing::Values(OtherFileCase{"Yes", true, "07:00:00=mine\r\n07:30:00=added\r\n",
+                                    {"07:00:00=mine", "07:30:00=added"}, -1},
+                      OtherFileCase{"No", false, "10:00:00=b2\n08:00:00=b1\n", {"08:00:00=b1", "10:00:00=b2"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, NoQuestionForTheSameFileOrOneThatDoesNotExist)
+{
+    writeFile(iniPath(), "[Data]\r\nFile=" + datPath() + "\r\n");
+    writeFile(datPath(), "07:00:00=mine\r\n");
+    engine.FormCreate();
+    const std::string missing = (dir / "missing.dat").string();
+    for (const std::string& chosen : {datPath(), (dir / "." / "kronalo.dat").string(), missing}) {
+        engine.ConfirmSettings(dialogValues(engine, view, chosen, {"07:00:00=mine", "08:00:00=" + chosen}));
+        EXPECT_TRUE(view.questions.empty()) << chosen;
+    }
+    EXPECT_FALSE(io::IsExistingFile(missing)) << "a data file is never created";
+    EXPECT_EQ(readFile(datPath()), "07:00:00=mine\r\n08:00:00=" + (dir / "." / "kronalo.dat").string() + "\r\n");
+}
+
 } // namespace
 } // namespace kronalo::test

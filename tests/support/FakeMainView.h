@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "timing/MainView.h"
 
@@ -31,6 +32,8 @@ public:
     int noticeShowCount = 0;
     bool alarmBox = false;
     bool forceStopBox = false;
+    bool answerYes = true;
+    std::vector<std::string> questions; // each with its argument in place of "%s"
 
     // Outer sizes of the two layouts (client area plus the same frame).
     static constexpr int kNormalWidth = 214, kNormalHeight = 174;
@@ -68,6 +71,14 @@ public:
     bool countdownVisible() const override { return countdownShown; }
     void setCountdownLabel(const std::string& text) override { countdownLabel = text; }
     void showNotice() override { ++noticeShowCount; }
+    bool askYesNo(const std::string& text, const std::string& argument) override
+    {
+        std::string question = text;
+        if (const auto at = question.find("%s"); at != std::string::npos)
+            question.replace(at, 2, argument);
+        questions.push_back(question);
+        return answerYes;
+    }
     bool alarmBoxChecked() const override { return alarmBox; }
     bool forceStopBoxChecked() const override { return forceStopBox; }
 };

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -515,6 +516,20 @@ void TForm1::showNotice()
     m_mes->show();
     m_mes->raise();
     m_mes->activateWindow();
+}
+
+bool TForm1::askYesNo(const std::string& text, const std::string& argument)
+{
+    QString shown = shownText(text);
+    if (const auto at = shown.indexOf(u"%s"); at >= 0)
+        shown.replace(at, 2, shownText(argument));
+    QMessageBox box(QMessageBox::Question, shownText(m_platform.applicationTitle()), shown,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("Question"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TForm1::alarmBoxChecked() const

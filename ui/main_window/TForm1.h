@@ -87,6 +87,7 @@ public:
     bool countdownVisible() const override;
     void setCountdownLabel(const std::string& text) override;
     void showNotice() override;
+    bool askYesNo(const std::string& text, const std::string& argument) override;
     bool alarmBoxChecked() const override;
     bool forceStopBoxChecked() const override;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its controls in both layouts, the clicks that drive the engine,
 // the title while minimised, and the error report that stops a failure.
+#include <functional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -91,6 +92,7 @@ private slots:
     void closeSavesAndStops();
     void guardShowsTheStandardReport_data();
     void guardShowsTheStandardReport();
+    void overwriteQuestionIsTheStandardQuestionBox();
 };
 
 void TestMainWindow::controls_data()
@@ -373,6 +375,45 @@ void TestMainWindow::guardShowsTheStandardReport()
     QCOMPARE(report.text, text);
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.buttons, 1);
+}
+
+void TestMainWindow::overwriteQuestionIsTheStandardQuestionBox()
+{
+    Fixture f;
+    f.platform.appTitle = "Kronalo";
+    struct Seen {
+        QString title, text, yes, no;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+    } seen;
+    auto answer = [&seen](QMessageBox::StandardButton button) {
+        std::function<void()> probe;
+        probe = [&seen, button, &probe] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return QTimer::singleShot(0, qApp, probe);
+            seen = {box->windowTitle(), box->text(), box->button(QMessageBox::Yes)->text(),
+                    box->button(QMessageBox::No)->text(), box->icon(), static_cast<int>(box->buttons().size())};
+            box->button(button)->click();
+        };
+        return probe;
+    };
+    // A path in Shift-JIS is shown decoded, beside the program's own UTF-8 text.
+    const std::string sjisPath = "/home/u/\x83\x65\x83\x58\x83\x67.dat";
+
+    auto no = answer(QMessageBox::No);
+    QTimer::singleShot(0, qApp, no);
+    QVERIFY(!f.form->askYesNo(kOverwriteQuestion, sjisPath));
+    QCOMPARE(seen.title, u"Kronalo"_s);
+    QCOMPARE(seen.text, u"ファイル /home/u/テスト.dat は既に存在します。上書きしますか？"_s);
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, 2);
+    QCOMPARE(seen.yes, u"はい(&Y)"_s);
+    QCOMPARE(seen.no, u"いいえ(&N)"_s);
+
+    auto yes = answer(QMessageBox::Yes);
+    QTimer::singleShot(0, qApp, yes);
+    QVERIFY(f.form->askYesNo(kOverwriteQuestion, "/a.dat"));
 }
 
 QTEST_MAIN(TestMainWindow)
