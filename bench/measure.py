@@ -2,6 +2,8 @@
 """Runs kronalo (timing running) and the floor program on one private display, one
 after the other, and reports for each the CPU seconds used, the peak resident
 memory and the time from launch to the first mapped window, plus the ratios.
+Both run with a session bus of their own, as on a desktop. Then it times the
+round trip of `kronalo --start-stop` to the running kronalo's changed display.
 
 usage: measure.py KRONALO FLOOR SECONDS
 """
@@ -9,6 +11,8 @@ usage: measure.py KRONALO FLOOR SECONDS
 from __future__ import annotations
 
 import os
+import statistics
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -34,8 +38,9 @@ def status_kib(pid: int, field: str) -> int:
     raise harness.HarnessError(f"no {field} in /proc status")
 
 
-def measure(display: harness.Display, binary: Path, name: str, seconds: float, start_timing: bool) -> dict:
-    with harness.Program(display, binary=binary, name=name) as program:
+def measure(display: harness.Display, bus: harness.SessionBus, binary: Path, name: str, seconds: float,
+            start_timing: bool) -> dict:
+    with harness.Program(display, binary=binary, name=name, extra_env=bus.env) as program:
         launched = time.monotonic()
         program.start()
         # Polled as fast as the tools allow; the polling's own cost is in other processes.
@@ -64,17 +69,39 @@ def measure(display: harness.Display, binary: Path, name: str, seconds: float, s
         }
 
 
+def round_trips(display: harness.Display, bus: harness.SessionBus, binary: Path, count: int) -> list[float]:
+    """Seconds from launching `kronalo --start-stop` to the running kronalo's icon
+    name (the elapsed time while timing runs) changing, count times."""
+    with harness.Program(display, binary=binary, extra_env=bus.env) as program:
+        program.start()
+        window = program.window(r"^Kronalo\[")
+        window.settled_outer_geometry()
+        times = []
+        for _ in range(count):
+            was_timing = (window.icon_name() or "").startswith("KRN:")
+            launched = time.monotonic()
+            command = subprocess.Popen([str(program.path), "--start-stop"], env=program.env(),
+                                       stdin=subprocess.DEVNULL)
+            harness.wait_until(lambda: (window.icon_name() or "").startswith("KRN:") != was_timing, 10,
+                               "the display to change", interval=0.002)
+            times.append(time.monotonic() - launched)
+            if command.wait(10) != 0:
+                raise harness.HarnessError("kronalo --start-stop failed")
+        return times
+
+
 def main() -> int:
     kronalo, floor, seconds = Path(sys.argv[1]), Path(sys.argv[2]), float(sys.argv[3])
-    with harness.Display() as display:
+    with harness.Display() as display, harness.SessionBus() as bus:
         # One short launch of each first, so that neither pays alone for cold
         # caches (fonts, libraries) in its start-up time.
-        measure(display, kronalo, "kronalo", 0.5, start_timing=False)
-        measure(display, floor, "kronalo_floor", 0.5, start_timing=False)
+        measure(display, bus, kronalo, "kronalo", 0.5, start_timing=False)
+        measure(display, bus, floor, "kronalo_floor", 0.5, start_timing=False)
         results = {
-            "kronalo": measure(display, kronalo, "kronalo", seconds, start_timing=True),
-            "floor": measure(display, floor, "kronalo_floor", seconds, start_timing=False),
+            "kronalo": measure(display, bus, kronalo, "kronalo", seconds, start_timing=True),
+            "floor": measure(display, bus, floor, "kronalo_floor", seconds, start_timing=False),
         }
+        trips = round_trips(display, bus, kronalo, 50)
     print(f"\nEach program ran {seconds:g} s after its window appeared (kronalo with timing running).")
     print("CPU s counts the whole life of the process; run CPU s only the timed run.")
     print("At the end, RSS splits into anonymous memory and mapped files (shared with other programs).")
@@ -91,6 +118,9 @@ def main() -> int:
     print(f"{'ratio':<10} {ratio(k['cpu'], f['cpu']):>8} {ratio(k['run_cpu'], f['run_cpu']):>10} "
           f"{ratio(k['rss'], f['rss']):>13} {ratio(k['anon'], f['anon']):>9} {ratio(k['file'], f['file']):>9} "
           f"{ratio(k['startup'], f['startup']):>12}")
+    print(f"\nkronalo --start-stop to the changed display, {len(trips)} times: "
+          f"median {statistics.median(trips) * 1000:.0f} ms, worst {max(trips) * 1000:.0f} ms "
+          f"(one heartbeat is 100 ms)")
     return 0
 
 

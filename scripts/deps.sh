@@ -15,6 +15,8 @@ KRONALO_PACKAGES=(
     xvfb xauth xdotool wmctrl openbox x11-utils
     pulseaudio pulseaudio-utils sox imagemagick dbus-daemon
     desktop-file-utils appstream python3
+    # the Debian package: dependencies read from the binaries, and its checker
+    dpkg-dev file lintian
     # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
     clang libclang-rt-14-dev valgrind
 )

@@ -66,6 +66,12 @@ class SoundServer:
         if self._dir is not None:
             _remove_dir(self._dir)
 
+    def allow_other_users(self) -> None:
+        """Lets a program run as another user (an unprivileged one, from root) play here."""
+        assert self._dir is not None
+        self._dir.chmod(0o755)
+        (self._dir / "native").chmod(0o777)
+
     def record(self, rate: int = 16000) -> "Recording":
         """Records what is played into the null sink, mono signed 16-bit, until stopped."""
         assert self._dir is not None
