@@ -79,12 +79,16 @@ class Program:
     """
 
     def __init__(self, display: Display, sound: SoundServer | None = None, binary: Path | None = None,
-                 folder: Path | None = None, name: str = "kronalo", extra_env: dict[str, str] | None = None):
+                 folder: Path | None = None, name: str = "kronalo", extra_env: dict[str, str] | None = None,
+                 user: int | None = None):
+        """user: run as this user id (and group of the same number), for tests of
+        permissions, which root would ignore."""
         self.display = display
         self._sound = sound
         self._binary = binary
         self._name = name
         self._extra_env = extra_env or {}
+        self._user = user
         self._owns_folder = folder is None
         self.folder = folder
         self.proc: subprocess.Popen | None = None
@@ -120,9 +124,10 @@ class Program:
         return env
 
     def start(self, *args: str) -> "Program":
+        ids = {} if self._user is None else dict(user=self._user, group=self._user, extra_groups=[])
         with open(self.folder / "program.log", "wb") as log:
             self.proc = subprocess.Popen([str(self.path), *args], cwd=self.folder, env=self.env(),
-                                         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+                                         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, **ids)
         return self
 
     def run(self, *args: str, timeout: float = 15) -> subprocess.CompletedProcess:
