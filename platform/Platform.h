@@ -37,9 +37,13 @@ enum class HelpCommand {
     Contents, // open the contents
 };
 
+// The primary screen: its full size, and where its top-left corner lies on the
+// desktop (not at 0,0 when another screen is left of or above it).
 struct ScreenSize {
     int width = 0;
     int height = 0;
+    int left = 0;
+    int top = 0;
 };
 
 /**
@@ -54,7 +58,7 @@ public:
     virtual std::uint32_t tickCount() = 0;
     /** @return the local time of day as a fraction of a day, millisecond resolution. */
     virtual double timeOfDay() = 0;
-    /** @return the full size of the primary screen in pixels. */
+    /** @return the full size and the place of the primary screen in pixels. */
     virtual ScreenSize screenSize() = 0;
 
     /** Keep the window above others without moving, resizing or activating it. */

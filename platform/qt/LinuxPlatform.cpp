@@ -95,7 +95,7 @@ ScreenSize LinuxPlatform::screenSize()
     if (!screen)
         return {};
     const QRect geometry = screen->geometry();
-    return {geometry.width(), geometry.height()};
+    return {geometry.width(), geometry.height(), geometry.left(), geometry.top()};
 }
 
 void LinuxPlatform::setTopmost(WindowId id)

@@ -316,6 +316,11 @@ void WindowPlacement::holdPosition()
         m_heldPos = outerPos();
 }
 
+QPoint WindowPlacement::centredOuterPos(const QRect& area, QSize outerSize)
+{
+    return {area.left() + (area.width() - outerSize.width()) / 2, area.top() + (area.height() - outerSize.height()) / 2};
+}
+
 void WindowPlacement::moveToTheDisplayPixel(QPoint outerPos)
 {
     const double s = nativeScale();

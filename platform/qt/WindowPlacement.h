@@ -12,6 +12,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -39,6 +40,9 @@ public:
     // Call before resizing a shown window: until the next moveOuter its position
     // is where it stands now, whatever the window manager does meanwhile.
     void holdPosition();
+
+    // The outer top-left that centres a window of the given outer size on `area`.
+    static QPoint centredOuterPos(const QRect& area, QSize outerSize);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

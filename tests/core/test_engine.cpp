@@ -222,6 +222,15 @@ TEST_F(EngineTest, LayoutSwitchKeepsTheBottomRightCorner)
     EXPECT_EQ(view.pos.top, start.top);
 }
 
+TEST_F(EngineFixture, StartsInTheBottomRightCornerOfThePrimaryScreenWhereverItLies)
+{
+    // A primary screen right of and below another one.
+    platform.screen = {1280, 1024, 1920, 56};
+    engine.FormCreate();
+    EXPECT_EQ(view.pos.left + view.windowWidth(), 1920 + 1280);
+    EXPECT_EQ(view.pos.top + view.windowHeight(), 56 + 1024);
+}
+
 // ---------------------------------------------------------------- countdown
 
 struct CountdownCase {

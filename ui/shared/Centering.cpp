@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/qt/WindowPlacement.h"
+
 namespace kronalo {
 
 void centreOnDesktop(QWidget& window)
@@ -12,10 +14,12 @@ void centreOnDesktop(QWidget& window)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect desktop = screen->virtualGeometry();
-    const QSize size = window.frameGeometry().size();
-    window.move(desktop.left() + (desktop.width() - size.width()) / 2,
-                desktop.top() + (desktop.height() - size.height()) / 2);
+    // Centred by the outer frame: before its first showing a window has no frame
+    // yet, and centring its client area alone would put it half a title bar high.
+    auto* placement = window.findChild<WindowPlacement*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!placement)
+        placement = new WindowPlacement(window);
+    placement->moveOuter(WindowPlacement::centredOuterPos(screen->virtualGeometry(), placement->outerSize()));
 }
 
 } // namespace kronalo

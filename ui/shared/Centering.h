@@ -5,8 +5,9 @@ class QWidget;
 
 namespace kronalo {
 
-// Centres a window on the desktop (the area of all screens). Windows call it on
-// their first showing only; later showings keep the place the user left them at.
+// Centres a window, frame included, on the desktop (the area of all screens).
+// Windows call it on their first showing only; later showings keep the place the
+// user left them at.
 void centreOnDesktop(QWidget& window);
 
 } // namespace kronalo

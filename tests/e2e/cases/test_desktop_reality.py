@@ -25,6 +25,7 @@ PANEL_POINT = (160, 48)  # client coordinates at 96 dpi inside the panel, clear 
 TOGGLE_NORMAL = (harness.MAIN_BORDER + 160, harness.MAIN_BORDER + 104)
 TOGGLE_COMPACT = (harness.MAIN_BORDER + 80, harness.MAIN_BORDER + 24)
 TOGGLE_SIDE = 33
+START_BUTTON = (harness.MAIN_BORDER + 32, harness.MAIN_BORDER + 72 + 32)
 
 
 def setUpModule():
@@ -232,6 +233,44 @@ class HighDensityTest(unittest.TestCase):
                     self.assertEqual(restored, normal, "back to the first geometry")
                     self.assertEqual(window.client_geometry(), normal_client)
                     self.assertTrue(program.running())
+
+
+class CentredWindowsTest(unittest.TestCase):
+    """The countdown window and the time-over notice sit in the middle of the screen
+    by their outer frames, title bar included, at both densities."""
+
+    def assert_centred(self, window: harness.Window, scale: int) -> None:
+        outer = window.settled_outer_geometry()
+        left, right = outer.x, display.width - outer.right
+        top, bottom = outer.y, display.height - outer.bottom
+        # Qt centres on its own grid, which is the screen's halved at 192 dpi.
+        self.assertLessEqual(abs(left - right), scale, f"outer {outer}")
+        self.assertLessEqual(abs(top - bottom), scale, f"outer {outer}")
+        self.assertGreater(window.frame_extents()[2], 0, "a title bar to centre with")
+
+    def test_countdown_and_notice_are_centred_by_their_frames(self):
+        for dpi in (96, 192):
+            scale = dpi // 96
+            at = lambda point: (point[0] * scale, point[1] * scale)  # noqa: E731
+            set_dpi(dpi)
+            with self.subTest(dpi=dpi, window="countdown"), harness.Program(display) as program:
+                program.write_ini("[Data]\nCountDown=9\n")
+                main = program.start().window()
+                main.settled_outer_geometry()
+                main.click(*at(START_BUTTON))
+                self.assert_centred(program.window(r"^CountDown$", timeout=5), scale)
+            with self.subTest(dpi=dpi, window="notice"), harness.Program(display) as program:
+                main = program.start().window()
+                main.settled_outer_geometry()
+                main.click(*at(harness.SETTINGS_BUTTON))
+                dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
+                harness.wait_active(dialog)
+                harness.fill_alarm(display, 1, force_stop=True, wave="")
+                dialog.click(*at(harness.SETTINGS_OK))
+                harness.wait_until(lambda: dialog.id not in [w.id for w in program.windows()], 5,
+                                   "the dialog to close")
+                main.click(*at(START_BUTTON))
+                self.assert_centred(program.window(r"^Time Over!$", timeout=10), scale)
 
 
 if __name__ == "__main__":

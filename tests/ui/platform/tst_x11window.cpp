@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include "LinuxPlatform.h"
+#include "WindowPlacement.h"
 
 using namespace kronalo;
 
@@ -90,6 +92,10 @@ private slots:
     void iconNameFollowsTheApplicationTitle_data();
     void iconNameFollowsTheApplicationTitle();
     void iconNameSetBeforeMappingIsThereOnceShown();
+    void centredOuterPos_data();
+    void centredOuterPos();
+    void placedByTheOuterFrameBeforeItIsFramed_data();
+    void placedByTheOuterFrameBeforeItIsFramed();
 };
 
 void TestX11Window::initTestCase()
@@ -162,6 +168,53 @@ void TestX11Window::iconNameSetBeforeMappingIsThereOnceShown()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QCOMPARE(windowProperty(main, "_NET_WM_ICON_NAME").bytes, std::string("Kronalo"));
     QCOMPARE(windowProperty(main, "WM_ICON_NAME").bytes, std::string("Kronalo"));
+}
+
+void TestX11Window::centredOuterPos_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("expected");
+
+    // A window 300 x 200 outside; the areas are primary screens or desktops.
+    QTest::addRow("at 0,0") << QRect(0, 0, 1280, 1024) << QPoint(490, 412);
+    QTest::addRow("right of and below another screen") << QRect(1920, 56, 1280, 1024) << QPoint(2410, 468);
+    QTest::addRow("left of the origin") << QRect(-1280, 0, 1280, 1024) << QPoint(-790, 412);
+    QTest::addRow("odd room left over") << QRect(0, 0, 1281, 1025) << QPoint(490, 412);
+}
+
+void TestX11Window::centredOuterPos()
+{
+    QFETCH(QRect, area);
+    QFETCH(QPoint, expected);
+    QCOMPARE(WindowPlacement::centredOuterPos(area, QSize(300, 200)), expected);
+}
+
+void TestX11Window::placedByTheOuterFrameBeforeItIsFramed_data()
+{
+    QTest::addColumn<bool>("centred");
+    QTest::addRow("centred") << true;
+    QTest::addRow("in the bottom-right corner") << false;
+}
+
+// The outer size is known before the window manager frames the window, so a
+// window placed before its first showing lands by its frame, not its client area.
+void TestX11Window::placedByTheOuterFrameBeforeItIsFramed()
+{
+    QFETCH(bool, centred);
+    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window.setFixedSize(197, 132);
+    WindowPlacement placement(window);
+    const QSize outer = placement.outerSize();
+    QVERIFY2(outer.height() > window.height(), "the window manager announced a title bar");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint at = centred ? WindowPlacement::centredOuterPos(screen, outer)
+                              : screen.bottomRight() + QPoint(1, 1) - QPoint(outer.width(), outer.height());
+    placement.moveOuter(at);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTRY_COMPARE(window.frameGeometry(), QRect(at, outer));
+    QCOMPARE(placement.outerPos(), at);
 }
 
 QTEST_MAIN(TestX11Window)
