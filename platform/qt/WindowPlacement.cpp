@@ -131,14 +131,17 @@ QMargins expectedFrameMargins(QWidget& window)
     const xcb_screen_t* qtScreen = firstScreen(qt);
 
     xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return {};
+    }
     QMargins margins;
     const xcb_screen_t* screen = firstScreen(c);
     const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
     const xcb_atom_t wmCheck = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
-    // Only a window manager that says it is there is waited for.
-    if (!xcb_connection_has_error(c) && screen && qtScreen && screen->root == qtScreen->root
-        && request != XCB_ATOM_NONE && extents != XCB_ATOM_NONE
+    // Only a window manager that says it is there is waited for, on the display Qt uses.
+    if (screen && qtScreen && screen->root == qtScreen->root && request != XCB_ATOM_NONE && extents != XCB_ATOM_NONE
         && !cardinals(c, screen->root, wmCheck, XCB_ATOM_WINDOW, 1).empty()) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &mask);
