@@ -25,12 +25,11 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
-#include <xcb/xcb.h>
-
 #include "core/cli/CommandLine.h"
 #include "core/timing/MainEngine.h"
 #include "platform/qt/ApplicationService.h"
 #include "platform/qt/LinuxPlatform.h"
+#include "platform/qt/X11Display.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
@@ -73,21 +72,6 @@ std::string explicitPlatform(int argc, char* argv[])
             return argv[i + 1];
     }
     return environment("QT_QPA_PLATFORM");
-}
-
-// Why no X display can be reached, or an empty text when one can.
-std::string xDisplayProblem()
-{
-    const std::string display = environment("DISPLAY");
-    if (display.empty())
-        return "DISPLAY is not set";
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool ok = c && xcb_connection_has_error(c) == 0;
-    if (c)
-        xcb_disconnect(c);
-    if (!ok)
-        return "cannot connect to X display \"" + display + "\"";
-    return {};
 }
 
 // Whether a Wayland compositor listens where WAYLAND_DISPLAY points.
@@ -141,7 +125,7 @@ std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[])
     const std::string chosen = explicitPlatform(argc, argv);
     if (!chosen.empty()) {
         if (startsWith(chosen, "xcb")) {
-            if (const std::string problem = xDisplayProblem(); !problem.empty()) {
+            if (const std::string problem = kronalo::xDisplayProblem(); !problem.empty()) {
                 std::fprintf(stderr, "kronalo: no display (%s)\n", problem.c_str());
                 return std::nullopt;
             }
@@ -151,7 +135,7 @@ std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[])
         return std::vector<std::string> {};
     }
 
-    const std::string problem = xDisplayProblem();
+    const std::string problem = kronalo::xDisplayProblem();
     if (problem.empty())
         return std::vector<std::string> {"-platform", "xcb"};
     const std::string wayland = environment("WAYLAND_DISPLAY");
