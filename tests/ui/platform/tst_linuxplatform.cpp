@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,7 @@ private slots:
     void compareTextIgnoresCaseUnderTheLocale_data();
     void compareTextIgnoresCaseUnderTheLocale();
     void clocksCountMillisecondsOfLocalTime();
+    void screenIsThePrimaryOneWhereverItLies();
     void topmostOnAShownWindowKeepsItShown();
     void topmostBeforeShowingGoesWithTheWindow();
     void restoreReportsWhetherItWasMinimised();
@@ -81,6 +83,18 @@ void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale()
     LinuxPlatform platform;
     const int got = platform.compareText(a, b);
     QCOMPARE((got > 0) - (got < 0), order);
+}
+
+// Run a second time on a screen that is not at 0,0 (offset_screen.json), with
+// KRONALO_OFFSET_SCREEN set to say so.
+void TestLinuxPlatform::screenIsThePrimaryOneWhereverItLies()
+{
+    LinuxPlatform platform;
+    const ScreenSize screen = platform.screenSize();
+    QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height),
+             QGuiApplication::primaryScreen()->geometry());
+    if (qEnvironmentVariableIsSet("KRONALO_OFFSET_SCREEN"))
+        QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height), QRect(1920, 56, 1280, 1024));
 }
 
 void TestLinuxPlatform::clocksCountMillisecondsOfLocalTime()
