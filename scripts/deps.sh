@@ -7,6 +7,8 @@ KRONALO_PACKAGES=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    # the window tests' stand-in screen reader switches Qt's accessibility on through its platform layer
+    qt6-base-private-dev
     libsndfile1-dev libxcb1-dev libx11-dev libgtest-dev libbenchmark-dev
     # run: the Japanese and Latin fonts the windows ask for
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
@@ -17,6 +19,8 @@ KRONALO_PACKAGES=(
     desktop-file-utils appstream python3
     # the Debian package: dependencies read from the binaries, and its checker
     dpkg-dev file lintian
+    # a private accessibility bus and a client that reads it, as a screen reader does
+    dbus dbus-bin at-spi2-core python3-pyatspi
     # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
     clang libclang-rt-14-dev valgrind
 )

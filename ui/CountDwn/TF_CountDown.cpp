@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/Platform.h"
+#include "ui/shared/Accessibility.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
@@ -21,12 +22,15 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
 {
     setObjectName(QStringLiteral("F_CountDown"));
     setWindowTitle(QStringLiteral("CountDown"));
+    setAccessibleRole(*this, QAccessible::Window);
     setFixedSize(197, 132);
     setFont(baseFont());
     setBackgroundColor(*this, clBtnFace);
 
     Label1 = new QLabel(QStringLiteral("CD"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The digit changes every second: read when asked for, under a fixed name.
+    makeReadableLabel(*Label1, QStringLiteral("開始までの秒数"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setFont(makeFont(kFontGothic, 96));
     place(*Label1, 0, 0, 197, 97);

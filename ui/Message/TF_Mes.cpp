@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/timing/MainEngine.h"
+#include "ui/shared/Accessibility.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
@@ -30,6 +31,8 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("時間です"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // Named by its text and readable as text, as the other windows' displays are.
+    makeReadableLabel(*Label1, QString());
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setFont(makeFont(kFontPGothic, 21, true));
     setTextColor(*Label1, m_labelColor);

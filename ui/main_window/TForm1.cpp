@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm1.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -15,6 +13,7 @@
 
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
+#include "ui/shared/Accessibility.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
@@ -61,30 +60,6 @@ QString accessibleWindowName(const char* state)
     return name;
 }
 
-// The elapsed display for screen readers: a fixed name, so the ten text changes a
-// second raise no event, and the digits as its value, read when asked for.
-class ElapsedAccessible final : public QAccessibleWidget {
-public:
-    explicit ElapsedAccessible(QLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return static_cast<QLabel*>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* elapsedAccessibleFactory(const QString&, QObject* object)
-{
-    if (object && object->objectName() == u"L_SWT" && object->inherits("QLabel")
-        && object->parent() && object->parent()->objectName() == u"Panel1")
-        return new ElapsedAccessible(static_cast<QLabel*>(object));
-    return nullptr;
-}
-
 // The pictures are PNGs drawn for the common screen scales, <picture>-<pixels>.png,
 // so no SVG code is loaded at run time.
 QIcon pictureIcon(const QString& picture, int pictureSize)
@@ -117,6 +92,8 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
 {
     initPictures();
     setObjectName(QStringLiteral("Form1"));
+    // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
+    setAccessibleRole(*this, QAccessible::Window);
     setAccessibleName(accessibleWindowName(nullptr));
     buildControls();
     showLayout(false);
@@ -147,18 +124,18 @@ void TForm1::buildControls()
 
     Panel1 = new QFrame(ClientArea);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    // Panes: Qt would offer a framed QFrame as a frame, which screen readers take for a window.
+    setAccessibleRole(*Panel1, QAccessible::Pane);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
     Panel1->setFocusPolicy(Qt::NoFocus);
     setBackgroundColor(*Panel1, m_panelColor);
 
-    // Named before it gets a text: setting a text makes Qt create and keep the
-    // label's accessibility interface, and ours must be the one it keeps.
-    static const bool factoryInstalled = (QAccessible::installFactory(elapsedAccessibleFactory), true);
-    (void)factoryInstalled;
+    // A fixed name, so the ten text changes a second raise no event; a screen
+    // reader reads the digits as text when the user asks.
     L_SWT = new QLabel(Panel1);
     L_SWT->setObjectName(QStringLiteral("L_SWT"));
-    L_SWT->setAccessibleName(QStringLiteral("経過時間"));
+    makeReadableLabel(*L_SWT, QStringLiteral("経過時間"));
     // Set ten times a second and never markup: spare QLabel its rich-text guess.
     L_SWT->setTextFormat(Qt::PlainText);
     L_SWT->setText(QStringLiteral("00:00'00\"00"));
@@ -171,8 +148,8 @@ void TForm1::buildControls()
     L_AlarmTime = new QLabel(QStringLiteral("Alarm:00:00'00\"00"), Panel1);
     L_AlarmTime->setObjectName(QStringLiteral("L_AlarmTime"));
     L_AlarmTime->setFont(makeFont(kFontGothic, 13));
+    // Named by what it shows, as the chime label is; the hint is the description.
     L_AlarmTime->setToolTip(QStringLiteral("アラーム設定時間"));
-    L_AlarmTime->setAccessibleName(L_AlarmTime->toolTip());
     L_AlarmTime->move(8, 40);
     L_AlarmTime->adjustSize();
     L_AlarmTime->setHidden(true);
@@ -181,23 +158,22 @@ void TForm1::buildControls()
     L_Chime->setObjectName(QStringLiteral("L_Chime"));
     L_Chime->setFont(makeFont(kFontGothic, 13));
     L_Chime->setToolTip(QStringLiteral("次のチャイムは"));
-    L_Chime->setAccessibleName(L_Chime->toolTip());
     L_Chime->move(8, 56);
     L_Chime->adjustSize();
 
     Panel2 = new QFrame(ClientArea);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    setAccessibleRole(*Panel2, QAccessible::Pane);
     Panel2->setFrameStyle(QFrame::NoFrame);
 
     btn_Start = new QPushButton(QStringLiteral("Start"), Panel2);
     btn_Start->setObjectName(QStringLiteral("btn_Start"));
+    // Named by the caption, which says what a press does now; the hint is the description.
     btn_Start->setToolTip(QStringLiteral("Start/Stop"));
-    btn_Start->setAccessibleName(btn_Start->toolTip());
 
     btn_Reset = new QPushButton(QStringLiteral("Reset"), Panel2);
     btn_Reset->setObjectName(QStringLiteral("btn_Reset"));
     btn_Reset->setToolTip(QStringLiteral("リセット"));
-    btn_Reset->setAccessibleName(btn_Reset->toolTip());
 
     BitBtn1 = pictureButton(Panel2, "BitBtn1", QStringLiteral("light"),
                             QStringLiteral("バックライトをつける"), {128, 0, 33, 33}, 25);
@@ -432,8 +408,7 @@ void TForm1::setChimeLabelCaption(const std::string& text)
 
 void TForm1::setChimeLabelHint(const std::string& text)
 {
-    L_Chime->setToolTip(shownText(text));
-    L_Chime->setAccessibleName(L_Chime->toolTip());
+    setHint(*L_Chime, shownText(text));
 }
 
 void TForm1::setChimeLabelVisible(bool visible)

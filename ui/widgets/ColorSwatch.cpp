@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/ColorSwatch.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ui/shared/Accessibility.h"
 #include "ui/shared/Colors.h"
+#include "ui/widgets/WidgetAccessibility.h"
 
 namespace kronalo {
 
@@ -19,12 +22,19 @@ ColorSwatch::ColorSwatch(QWidget* parent)
     // Reachable from the keyboard too: Space opens the colour choice.
     setFocusPolicy(Qt::TabFocus);
     applyColor();
+    giveAccessibleInterface(*this, makeColorSwatchAccessible);
 }
 
 void ColorSwatch::setColor(TColor color)
 {
+    const bool changed = color != m_color;
     m_color = color;
     applyColor();
+    if (changed) {
+        // The description names the colour.
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ColorSwatch::applyColor()

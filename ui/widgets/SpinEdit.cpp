@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QToolButton>
 
 #include "platform/Platform.h"
 #include "settings/IntegerRule.h"
+#include "ui/shared/Accessibility.h"
+#include "ui/widgets/WidgetAccessibility.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,8 +53,14 @@ SpinEdit::SpinEdit(Platform& platform, QWidget* parent)
             step(d);
         });
     }
-    connect(this, &QLineEdit::textChanged, this, [this] { emit changed(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        // A screen reader says the new value of the field the user is in.
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+        emit changed();
+    });
     placeButtons();
+    giveAccessibleInterface(*this, makeSpinEditAccessible);
 }
 
 void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum)

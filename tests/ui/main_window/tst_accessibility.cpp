@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard and screen readers: every button answers Space when it has the focus,
-// the default buttons answer Enter, the running display stays quiet for screen
-// readers and each change of state is announced once.
+// the default buttons answer Enter, the controls tell screen readers what they
+// show (the displays as text, the number fields as spin buttons, the colour
+// swatches as buttons naming their colour), the running display stays quiet and
+// each change of state is announced once.
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +21,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include "FakePlatform.h"
 #include "ui/AboutDlg/AboutDlg.h"
@@ -25,6 +32,8 @@
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/widgets/ColorSwatch.h"
+#include "ui/widgets/SpinEdit.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;
@@ -84,6 +93,80 @@ struct Fixture {
     QString announced() const { return form->accessibleName(); }
 };
 
+// The events the windows raise for screen readers while it lives, as the
+// platform's bridge would get them. Qt hands events on only while a screen
+// reader is there, so the log plays one, as Qt's own tests do.
+class EventLog {
+public:
+    EventLog()
+    {
+        s_events.clear();
+        m_platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        if (m_platform)
+            m_platform->setActive(true);
+        m_previous = QAccessible::installUpdateHandler(&EventLog::record);
+    }
+    ~EventLog()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        if (m_platform)
+            m_platform->setActive(false);
+    }
+    // Without a bridge to tell, the log would stay empty and prove nothing.
+    bool listening() const { return QAccessible::isActive(); }
+    Q_DISABLE_COPY_MOVE(EventLog)
+
+    // "object: event" for the events a screen reader is told of, in order.
+    QStringList told() const
+    {
+        QStringList out;
+        for (const auto& [object, type] : s_events) {
+            if (kTold.contains(type))
+                out << object + u": "_s + QString::fromLatin1(eventName(type));
+        }
+        return out;
+    }
+    void clear() { s_events.clear(); }
+
+private:
+    static const char* eventName(QAccessible::Event type)
+    {
+        switch (type) {
+        case QAccessible::NameChanged:
+            return "name";
+        case QAccessible::DescriptionChanged:
+            return "description";
+        case QAccessible::ValueChanged:
+            return "value";
+        default:
+            return "text";
+        }
+    }
+    static void record(QAccessibleEvent* event)
+    {
+        s_events.append({event->object() ? event->object()->objectName() : QString(), event->type()});
+    }
+
+    static inline const QSet<QAccessible::Event> kTold {QAccessible::NameChanged, QAccessible::DescriptionChanged,
+                                                        QAccessible::ValueChanged, QAccessible::TextUpdated,
+                                                        QAccessible::TextInserted, QAccessible::TextRemoved};
+    static inline QList<std::pair<QString, QAccessible::Event>> s_events;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    QPlatformAccessibility* m_platform = nullptr;
+};
+
+QAccessibleInterface* accessible(QWidget* window, const QString& name)
+{
+    QObject* object = window->objectName() == name ? window : window->findChild<QObject*>(name);
+    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+}
+
+QString allText(QAccessibleInterface* iface)
+{
+    QAccessibleTextInterface* text = iface->textInterface();
+    return text ? text->text(0, text->characterCount()) : QString();
+}
+
 // Shows a window and gives it the keyboard.
 bool activate(QWidget* window)
 {
@@ -98,6 +181,12 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void controlsSayWhatTheyShow_data();
+    void controlsSayWhatTheyShow();
+    void onlyChangesAreTold();
+    void spinEditsAreSpinButtons_data();
+    void spinEditsAreSpinButtons();
+    void colourSwatchesAreButtonsNamingTheirColour();
     void runningDisplayStaysQuiet();
     void stateChangesAreAnnouncedOnce_data();
     void stateChangesAreAnnouncedOnce();
@@ -126,6 +215,180 @@ void TestAccessibility::runningDisplayStaysQuiet()
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), u"経過時間"_s);
     QCOMPARE(iface->text(QAccessible::Value), u"00:00'01\"00"_s);
+    QCOMPARE(allText(iface), u"00:00'01\"00"_s);
+}
+
+void TestAccessibility::controlsSayWhatTheyShow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("text"); // through the Text interface; empty: none offered
+
+    const auto row = [](const char* what, const QString& window, const QString& control, QAccessible::Role role,
+                        const QString& name, const QString& description, const QString& text = {}) {
+        QTest::addRow("%s", what) << window << control << int(role) << name << description << text;
+    };
+    row("main window", u"Form1"_s, u"Form1"_s, QAccessible::Window, u"Kronalo"_s, QString());
+    row("display panel", u"Form1"_s, u"Panel1"_s, QAccessible::Pane, QString(), QString());
+    row("elapsed display", u"Form1"_s, u"L_SWT"_s, QAccessible::StaticText, u"経過時間"_s, QString(),
+        u"00:00'00\"00"_s);
+    row("alarm label", u"Form1"_s, u"L_AlarmTime"_s, QAccessible::StaticText, u"Alarm:00:00'00\"00"_s,
+        u"アラーム設定時間"_s);
+    row("chime label", u"Form1"_s, u"L_Chime"_s, QAccessible::StaticText, u"Chime:No"_s, u"次のチャイムは"_s);
+    row("Start/Stop", u"Form1"_s, u"btn_Start"_s, QAccessible::Button, u"Start"_s, u"Start/Stop"_s);
+    row("Reset", u"Form1"_s, u"btn_Reset"_s, QAccessible::Button, u"Reset"_s, u"リセット"_s);
+    row("picture button", u"Form1"_s, u"BitBtn1"_s, QAccessible::Button, u"バックライトをつける"_s,
+        u"バックライトをつける"_s);
+    row("countdown window", u"F_CountDown"_s, u"F_CountDown"_s, QAccessible::Window, u"CountDown"_s, QString());
+    row("countdown digit", u"F_CountDown"_s, u"Label1"_s, QAccessible::StaticText, u"開始までの秒数"_s, QString(),
+        u"CD"_s);
+    row("time-over notice", u"F_Mes"_s, u"F_Mes"_s, QAccessible::Dialog, u"Time Over!"_s, QString());
+    row("time-over text", u"F_Mes"_s, u"Label1"_s, QAccessible::StaticText, u"時間です"_s, QString(), u"時間です"_s);
+}
+
+void TestAccessibility::controlsSayWhatTheyShow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(QString, text);
+
+    Fixture f;
+    QAccessibleInterface* iface = accessible(f.window(window), control);
+    QVERIFY(iface);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), description);
+    QCOMPARE(iface->textInterface() != nullptr, !text.isEmpty());
+    QCOMPARE(allText(iface), text);
+}
+
+void TestAccessibility::onlyChangesAreTold()
+{
+    // Two chimes five and thirty seconds ahead: ten seconds of timing pass the first.
+    Fixture f;
+    const QString dataFile = f.dir.filePath(u"kronalo.dat"_s);
+    QFile data(dataFile);
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write("09:00:05=first\n09:00:30=second\n");
+    data.close();
+    MainEngine& engine = f.form->engine();
+    engine.state().DataFile = dataFile.toStdString();
+    f.platform.setTimeOfDay(9, 0, 0);
+    engine.LoadChimeList();
+    engine.SortChimeList();
+    engine.state().NextChimeIndex = 0; // as at start-up: the selection only moves forward
+    engine.SelectNextChime();
+    f.form->show();
+    QCOMPARE(f.form->L_Chime->text(), u"Chime:9:00:05"_s);
+    QAccessibleInterface* start = accessible(f.form.get(), u"btn_Start"_s);
+    QAccessibleInterface* chime = accessible(f.form.get(), u"L_Chime"_s);
+    EventLog log;
+    QVERIFY(log.listening());
+
+    f.form->btn_StartClick();
+    QCOMPARE(start->text(QAccessible::Name), u"Stop"_s);
+    QCOMPARE(log.told(), (QStringList {u"btn_Start: name"_s, u"Form1: name"_s}));
+    log.clear();
+
+    for (int i = 0; i < 100; ++i)
+        f.tick();
+
+    // A hundred new digits and ten new captions, and only the new next chime is told.
+    QCOMPARE(f.form->L_SWT->text(), u"00:00'10\"00"_s);
+    QCOMPARE(chime->text(QAccessible::Name), u"Chime:9:00:30"_s);
+    QCOMPARE(chime->text(QAccessible::Description), u"second"_s);
+    QCOMPARE(log.told(), (QStringList {u"L_Chime: name"_s, u"L_Chime: description"_s}));
+    log.clear();
+
+    f.form->btn_StartClick();
+    QCOMPARE(start->text(QAccessible::Name), u"Start"_s);
+    QCOMPARE(log.told(), (QStringList {u"btn_Start: name"_s, u"Form1: name"_s}));
+}
+
+void TestAccessibility::spinEditsAreSpinButtons_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("set"); // given through the Value interface
+    QTest::addColumn<int>("kept"); // the value it then holds
+    constexpr int unbounded = std::numeric_limits<std::int32_t>::max();
+    QTest::addRow("hours: no range") << u"SpinEdit1"_s << 0 << unbounded << 1193 << 1193;
+    QTest::addRow("minutes: 10 at first") << u"SpinEdit2"_s << 10 << unbounded << 59 << 59;
+    QTest::addRow("countdown: 0 to 10") << u"SE_CountDown"_s << 0 << 10 << 15 << 10;
+}
+
+void TestAccessibility::spinEditsAreSpinButtons()
+{
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    QFETCH(int, maximum);
+    QFETCH(int, set);
+    QFETCH(int, kept);
+
+    Fixture f;
+    auto* edit = f.alarmSetDlg->findChild<SpinEdit*>(field);
+    QVERIFY(edit);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(iface->role(), QAccessible::SpinBox);
+    QCOMPARE(iface->text(QAccessible::Name), edit->accessibleName());
+    QAccessibleValueInterface* v = iface->valueInterface();
+    QVERIFY(v);
+    QCOMPARE(v->currentValue().toInt(), value);
+    QCOMPARE(v->minimumValue().toInt(), 0);
+    QCOMPARE(v->maximumValue().toInt(), maximum);
+    // What is typed is read as text too.
+    QCOMPARE(allText(iface), QString::number(value));
+    QVERIFY(iface->editableTextInterface());
+
+    EventLog log;
+    QVERIFY(log.listening());
+    v->setCurrentValue(set);
+    QCOMPARE(edit->value(), kept);
+    QCOMPARE(v->currentValue().toInt(), kept);
+    QVERIFY2(log.told().contains(field + u": value"_s), qPrintable(log.told().join(u", "_s)));
+
+    // The arrows are its increase and decrease actions.
+    iface->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    QCOMPARE(edit->value(), kept - 1);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    QCOMPARE(edit->value(), kept);
+}
+
+void TestAccessibility::colourSwatchesAreButtonsNamingTheirColour()
+{
+    Fixture f;
+    f.alarmSetDlg->FormShow(); // the swatches take the main window's colours
+    auto* swatch = f.alarmSetDlg->findChild<ColorSwatch*>(u"Panel1"_s);
+    QVERIFY(swatch);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(swatch);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(iface->text(QAccessible::Name), u"背景の色"_s);
+    QCOMPARE(iface->text(QAccessible::Description), u"#008000 (赤 0, 緑 128, 青 0)"_s);
+
+    EventLog log;
+    QVERIFY(log.listening());
+    swatch->setColor(0x3366CC);
+    swatch->setColor(0x3366CC);
+    QCOMPARE(iface->text(QAccessible::Description), u"#CC6633 (赤 204, 緑 102, 青 51)"_s);
+    QCOMPARE(log.told(), QStringList {u"Panel1: description"_s});
+    // A system colour follows the desktop, and says so.
+    swatch->setColor(clBtnFace);
+    QVERIFY(iface->text(QAccessible::Description).startsWith(u"システムの色 #"_s));
+
+    // Pressing it asks for the colour choice, which is not opened here.
+    QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QObject::disconnect(swatch, &ColorSwatch::clicked, nullptr, nullptr);
+    QSignalSpy clicked(swatch, &ColorSwatch::clicked);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(clicked.wait(1000));
+    QCOMPARE(clicked.size(), 1);
 }
 
 void TestAccessibility::stateChangesAreAnnouncedOnce_data()

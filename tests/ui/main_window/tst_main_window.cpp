@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -177,8 +178,9 @@ void TestMainWindow::controls()
     }
     if (!name.startsWith(u"L_Chime"))
         QCOMPARE(w->toolTip(), hint);
+    // Screen readers hear a control by what it shows, a picture button by its hint.
     if (!hint.isEmpty())
-        QCOMPARE(w->accessibleName(), hint);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), text.isEmpty() ? hint : text);
 }
 
 void TestMainWindow::tabOrder()
