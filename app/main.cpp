@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -211,6 +212,18 @@ int main(int argc, char* argv[])
     if (const auto exitCode = answerCommandLine(commandLine))
         return *exitCode;
 
+    QStringList actions;
+    for (const kronalo::ButtonAction action : commandLine.actions)
+        actions.append(QString::fromLatin1(kronalo::ActionName(action)));
+    // A running Kronalo is looked for before any display is opened, so that a
+    // request handed over costs little more than starting the process.
+    {
+        int probeArgc = 1;
+        QCoreApplication probe(probeArgc, argv);
+        if (const auto forwarded = kronalo::ApplicationService::forwardIfRunning(actions))
+            return *forwarded ? 0 : 1;
+    }
+
     const auto platformArgs = choosePlatform(argc, argv);
     if (!platformArgs)
         return 1;
@@ -226,14 +239,11 @@ int main(int argc, char* argv[])
     QApplication app(argCount, args.data());
 
     // One Kronalo per desktop session: a later start hands its request to the
-    // first and ends. Without a session bus every start runs on its own.
+    // first and ends (here only when both started at once). Without a session
+    // bus every start runs on its own.
     kronalo::ApplicationService service;
-    if (service.claim() == kronalo::ApplicationService::Claim::Running) {
-        QStringList actions;
-        for (const kronalo::ButtonAction action : commandLine.actions)
-            actions.append(QString::fromLatin1(kronalo::ActionName(action)));
+    if (service.claim() == kronalo::ApplicationService::Claim::Running)
         return kronalo::ApplicationService::forward(actions) ? 0 : 1;
-    }
     // Closing the main window ends the program, whatever other windows are open;
     // hiding the last visible one must not.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -92,9 +92,10 @@ ApplicationService::Claim ApplicationService::claim()
     return reply.isValid() ? Claim::Running : Claim::NoBus;
 }
 
-bool ApplicationService::forward(const QStringList& actions)
+namespace {
+
+bool forwardOver(QDBusConnection& bus, const QStringList& actions)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     auto call = [&bus](const char* method, const QVariantList& arguments) {
         QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName),
                                                               QString::fromLatin1(kBusPath),
@@ -116,6 +117,32 @@ bool ApplicationService::forward(const QStringList& actions)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ApplicationService::forward(const QStringList& actions)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return forwardOver(bus, actions);
+}
+
+std::optional<bool> ApplicationService::forwardIfRunning(const QStringList& actions)
+{
+    // A connection of its own: the shared session connection, made under this
+    // short-lived application object, would not serve the real one after it.
+    const QString name = QStringLiteral("kronalo-probe");
+    std::optional<bool> result;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        if (bus.isConnected() && bus.interface()) {
+            const auto running = bus.interface()->isServiceRegistered(QString::fromLatin1(kBusName));
+            if (running.isValid() && running.value())
+                result = forwardOver(bus, actions);
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return result;
 }
 
 } // namespace kronalo

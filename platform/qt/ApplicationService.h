@@ -4,6 +4,8 @@
 // its request to it instead of opening a second window.
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,10 @@ public:
     // buttons by action name, in order. False with the reason printed on
     // standard error when it does not answer.
     static bool forward(const QStringList& actions);
+    // The same when another Kronalo holds the name, and nothing (no answer)
+    // when none does or there is no bus. Needs only a core application object,
+    // and leaves no connection behind for the application made after it.
+    static std::optional<bool> forwardIfRunning(const QStringList& actions);
 
 signals:
     void activateRequested();
