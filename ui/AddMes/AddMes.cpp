@@ -17,6 +17,7 @@
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
+#include "ui/widgets/OneLineEdit.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,6 +64,9 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
     place(*Edit2, 48, 48, 169, 20);
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);
+    // Each field is one part of one line of the data file, of any length.
+    keepOnOneLine(*Edit1);
+    keepOnOneLine(*Edit2);
 
     Button1 = new QPushButton(u"O　K"_s, this);
     Button1->setObjectName(u"Button1"_s);

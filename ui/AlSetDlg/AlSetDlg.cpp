@@ -27,6 +27,7 @@
 #include "ui/shared/Layout.h"
 #include "ui/shared/PngIcon.h"
 #include "ui/widgets/ColorSwatch.h"
+#include "ui/widgets/OneLineEdit.h"
 #include "ui/widgets/SpinEdit.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -216,6 +217,7 @@ void TAlarmSetDlg::buildBasicPage()
     SpinEdit3->setAccessibleName(u"アラームの秒"_s);
     CheckBox2 = makeCheckBox(GroupBox1, u"CheckBox2"_s, u"強制的に止める"_s, {16, 40, 105, 17});
     ED_Alarm = make<QLineEdit>(GroupBox1, u"ED_Alarm"_s, {40, 125, 297, 20});
+    keepOnOneLine(*ED_Alarm);
     ED_Alarm->setAccessibleName(u"アラームのWaveファイル"_s);
     BTN_wvAlarm = makeButton(GroupBox1, u"BTN_wvAlarm"_s, u"参照"_s, {128, 152, 49, 33});
     BTN_wvAlarm->setAccessibleName(u"アラームのWaveファイルを参照"_s);
@@ -273,6 +275,7 @@ void TAlarmSetDlg::buildChimePage()
     ListBox1->setUniformItemSizes(true);
     ListBox1->setItemDelegate(new RowHeightDelegate(ListBox1));
     ed_DataFile = make<QLineEdit>(GroupBox2, u"ed_DataFile"_s, {64, 40, 217, 20});
+    keepOnOneLine(*ed_DataFile);
     ed_DataFile->setAccessibleName(u"ﾃﾞｰﾀﾌｧｲﾙ"_s);
     Button1 = makeButton(GroupBox2, u"Button1"_s, u"参照..."_s, {288, 40, 57, 25});
     Button1->setAccessibleName(u"ﾃﾞｰﾀﾌｧｲﾙを参照"_s);
@@ -286,6 +289,7 @@ void TAlarmSetDlg::buildChimePage()
     BTN_wvChime = makeButton(GroupBox4, u"BTN_wvChime"_s, u"参照"_s, {248, 48, 49, 33});
     BTN_wvChime->setAccessibleName(u"チャイムのWaveファイルを参照"_s);
     ED_Chime = make<QLineEdit>(GroupBox4, u"ED_Chime"_s, {16, 21, 321, 20});
+    keepOnOneLine(*ED_Chime);
     ED_Chime->setAccessibleName(u"チャイムのWaveファイル"_s);
 
     disableRowButtons();

@@ -2,11 +2,14 @@
 // The settings dialog and the chime entry editor on a real engine with a fake
 // platform and main window. Modal windows are driven from a timer that waits for
 // them to open; whatever a step leaves open is closed, so no test can hang.
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDeadlineTimer>
 #include <QFileDialog>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -146,6 +150,10 @@ private slots:
     void editorClosing_data();
     void editorClosing();
     void editorFocusReturnsWhereItWas();
+    void textFieldsHoldOneLine_data();
+    void textFieldsHoldOneLine();
+    void lineBreaksNeverReachTheFiles();
+    void longTextsSurviveAnEdit();
 
 private:
     QStringList rows() const;
@@ -1035,6 +1043,120 @@ void TestSettingsDialog::editorFocusReturnsWhereItWas()
         e->close();
     });
     QCOMPARE(m_editor->Execute(), 2);
+}
+
+// ------------------------------------------------------------------ one line, any length
+
+void TestSettingsDialog::textFieldsHoldOneLine_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("held");
+    const QString nul(QChar(0));
+    QTest::addRow("pasted CR LF") << u"paste"_s << u"08:00\r\nLunch"_s << u"08:00 Lunch"_s;
+    QTest::addRow("pasted lone LF at the end") << u"paste"_s << u"a\nb\n"_s << u"a b "_s;
+    QTest::addRow("dropped lone CR") << u"drop"_s << u"a\rb"_s << u"a b"_s;
+    QTest::addRow("dropped LF CR is two breaks") << u"drop"_s << u"a\n\rb"_s << u"a  b"_s;
+    QTest::addRow("set by the program with NUL") << u"set"_s << u"a"_s + nul + u"b"_s << u"a b"_s;
+    QTest::addRow("inserted by the program") << u"insert"_s << u"a\r\n\r\nb"_s << u"a  b"_s;
+    QTest::addRow("input method commit") << u"input method"_s << u"a\nb"_s << u"a b"_s;
+}
+
+void TestSettingsDialog::textFieldsHoldOneLine()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, held);
+
+    const QList<QLineEdit*> fields {child<QLineEdit>(m_editor.get(), u"Edit1"_s),
+                                    child<QLineEdit>(m_editor.get(), u"Edit2"_s),
+                                    child<QLineEdit>(m_dlg.get(), u"ED_Alarm"_s),
+                                    child<QLineEdit>(m_dlg.get(), u"ED_Chime"_s),
+                                    child<QLineEdit>(m_dlg.get(), u"ed_DataFile"_s)};
+    for (QLineEdit* field : fields) {
+        field->clear();
+        if (way == u"paste"_s) {
+            QGuiApplication::clipboard()->setText(text);
+            field->paste();
+        } else if (way == u"drop"_s) {
+            QMimeData data;
+            data.setText(text);
+            // A drop reaches only the widget that accepted the drag's entry.
+            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(field, &enter);
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(field, &drop);
+        } else if (way == u"set"_s) {
+            field->setText(text);
+        } else if (way == u"insert"_s) {
+            field->insert(text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(field, &commit);
+        }
+        QCOMPARE(field->objectName() + u": "_s + field->text(), field->objectName() + u": "_s + held);
+        QCOMPARE(field->cursorPosition(), held.size());
+    }
+}
+
+void TestSettingsDialog::lineBreaksNeverReachTheFiles()
+{
+    // A path with a line break (a file name may hold one) is stored as shown.
+    m_engine->state().ChimeWave = "/snd/a\nb.wav";
+    TAlarmSetDlg dlg(m_engine->state(), *m_platform);
+    dlg.attachEditor(m_editor.get());
+    QCOMPARE(child<QLineEdit>(&dlg, u"ED_Chime"_s)->text(), u"/snd/a b.wav"_s);
+
+    // A message pasted with a line break makes one entry, on one line.
+    dlg.FormShow();
+    QGuiApplication::clipboard()->setText(u"Lunch\r\nbreak"_s);
+    whenModal<TF_AddMes>([](TF_AddMes* e) {
+        child<QLineEdit>(e, u"Edit1"_s)->setText(u"12"_s);
+        child<QLineEdit>(e, u"Edit2"_s)->paste();
+        QTest::mouseClick(child(e, u"Button1"_s), Qt::LeftButton);
+    });
+    dlg.btn_AddClick();
+    dlg.OKBtnClick();
+    QCOMPARE(dlg.values().chimeWave, std::string("/snd/a b.wav"));
+    QCOMPARE(dlg.values().chimeList, (kronalo::ChimeList {"07:00:00=a", "09:00:00=b", "12:00:00=Lunch break"}));
+}
+
+void TestSettingsDialog::longTextsSurviveAnEdit()
+{
+    // QLineEdit cuts at 32767 characters unless told otherwise.
+    const std::string longText = QString(100000, u'あ').toUtf8().toStdString();
+    const std::string entry = "08:00:00=" + longText;
+    const QTemporaryDir dir;
+    const std::string dataFile = dir.filePath(u"kronalo.dat"_s).toStdString();
+    std::ofstream(dataFile, std::ios::binary) << entry << "\r\n";
+    kronalo::MainState& s = m_engine->state();
+    s.ChimeList = {entry};
+    s.DataFile = dataFile;
+    s.ChimeWave = "/snd/" + longText;
+    TAlarmSetDlg dlg(m_engine->state(), *m_platform);
+    dlg.attachEditor(m_editor.get());
+    dlg.FormShow();
+
+    // Opened with 編集 and confirmed unchanged.
+    child<QListWidget>(&dlg, u"ListBox1"_s)->setCurrentRow(0);
+    whenModal<TF_AddMes>([](TF_AddMes* e) {
+        QCOMPARE(child<QLineEdit>(e, u"Edit2"_s)->text().size(), 100000);
+        QTest::mouseClick(child(e, u"Button1"_s), Qt::LeftButton);
+    });
+    dlg.btn_EditClick();
+    dlg.OKBtnClick();
+    QCOMPARE(dlg.values().chimeWave, s.ChimeWave);
+    m_engine->ConfirmSettings(dlg.values());
+    std::ifstream in(dataFile, std::ios::binary);
+    const std::string written {std::istreambuf_iterator<char>(in), {}};
+    QVERIFY(written == entry + "\r\n");
+
+    // Typed on, a long text grows instead of being cut.
+    auto* chime = child<QLineEdit>(&dlg, u"ED_Chime"_s);
+    chime->end(false);
+    QTest::keyClicks(chime, u"x"_s);
+    QCOMPARE(chime->text().size(), 5 + 100000 + 1);
 }
 
 QTEST_MAIN(TestSettingsDialog)
