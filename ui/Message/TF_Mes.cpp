@@ -2,6 +2,7 @@
 #include "TF_Mes.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -82,6 +83,17 @@ bool TF_Mes::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return QDialog::event(e);
+}
+
+void TF_Mes::keyPressEvent(QKeyEvent* e)
+{
+    // Only OK stops the alarm sound. The dialog's cancel key (Esc) would hide the
+    // notice and leave the sound looping with nothing on screen to stop it.
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TF_Mes::showEvent(QShowEvent* e)

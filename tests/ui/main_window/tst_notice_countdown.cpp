@@ -48,7 +48,8 @@ private slots:
     void blinkAlternatesFromWindowText();
     void blinkRunsFromCreation();
     void activationLoopsTheAlarmSound();
-    void okStopsTheSoundAndHides();
+    void closingTheNotice_data();
+    void closingTheNotice();
 };
 
 void TestNoticeCountdown::controls_data()
@@ -169,17 +170,41 @@ void TestNoticeCountdown::activationLoopsTheAlarmSound()
     QCOMPARE(f.platform.topmostRequests.back(), WindowId::Notice);
 }
 
-void TestNoticeCountdown::okStopsTheSoundAndHides()
+void TestNoticeCountdown::closingTheNotice_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<int>("stops");
+    // Only OK stops the alarm sound. The close box hides the notice and leaves the
+    // sound looping; Esc, which would do the same, does nothing at all.
+    QTest::addRow("OK") << u"ok"_s << true << 1;
+    QTest::addRow("Enter presses OK") << u"enter"_s << true << 1;
+    QTest::addRow("Esc does nothing") << u"esc"_s << false << 0;
+    QTest::addRow("close box") << u"close"_s << true << 0;
+}
+
+void TestNoticeCountdown::closingTheNotice()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, hidden);
+    QFETCH(int, stops);
+
     Fixture f;
     QCOMPARE(f.mes->windowTitle(), u"Time Over!"_s);
     QCOMPARE(f.mes->size(), QSize(294, 95));
     QVERIFY(f.mes->BTN_ok->isDefault());
     f.form->showNotice();
     QVERIFY(f.mes->isVisible());
-    QTest::mouseClick(f.mes->BTN_ok, Qt::LeftButton);
-    QCOMPARE(f.platform.stopCount, 1);
-    QVERIFY(!f.mes->isVisible());
+    if (how == u"ok"_s)
+        QTest::mouseClick(f.mes->BTN_ok, Qt::LeftButton);
+    else if (how == u"enter"_s)
+        QTest::keyClick(f.mes.get(), Qt::Key_Return);
+    else if (how == u"esc"_s)
+        QTest::keyClick(f.mes.get(), Qt::Key_Escape);
+    else
+        f.mes->close();
+    QCOMPARE(f.platform.stopCount, stops);
+    QCOMPARE(f.mes->isHidden(), hidden);
 }
 
 QTEST_MAIN(TestNoticeCountdown)
