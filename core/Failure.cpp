@@ -11,6 +11,13 @@ std::string FormatMessage(const std::string& pattern, const std::string& argumen
     return text;
 }
 
+Failure::Failure(const std::string& pattern, const std::string& quoted)
+    : std::runtime_error(FormatMessage(pattern, quoted))
+    , m_pattern {pattern}
+    , m_quoted {quoted}
+{
+}
+
 } // namespace kronalo
 
 namespace kronalo {

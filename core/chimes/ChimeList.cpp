@@ -106,7 +106,7 @@ void LoadChimeFile(const std::string& path, ChimeList& list)
         return;
     auto bytes = io::ReadWholeFile(path);
     if (!bytes)
-        throw Failure(FormatMessage(kCannotOpenMessage, path));
+        throw Failure(kCannotOpenMessage, path);
     list = SplitDataFile(*bytes);
 }
 
@@ -118,7 +118,7 @@ void SaveChimeFile(const std::string& path, const ChimeList& list, const io::Rep
     case io::ReplaceError::None:
         return;
     case io::ReplaceError::CannotCreate:
-        throw Failure(FormatMessage(kCannotCreateMessage, path));
+        throw Failure(kCannotCreateMessage, path);
     case io::ReplaceError::WriteFailed:
         throw Failure(kWriteErrorMessage);
     }

@@ -177,7 +177,7 @@ double ParseTimeText(std::string_view text, const RegionalSettings& regional)
 {
     const long long ms = TimeTextReader(text, regional).read();
     if (ms < 0)
-        throw Failure(FormatMessage(kNotATimeMessage, std::string(text)));
+        throw Failure(kNotATimeMessage, std::string(text));
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 

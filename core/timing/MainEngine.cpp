@@ -480,7 +480,7 @@ void MainEngine::WriteBackChimeList(const std::string& previousDataFile, bool li
         // The edits cannot go where the user meant them to, and must not replace
         // entries never read: say so. An unchanged list has nothing to save.
         if (listEdited)
-            throw Failure(FormatMessage(kCannotCreateMessage, m_state.DataFile));
+            throw Failure(kCannotCreateMessage, m_state.DataFile);
         return;
     }
     const bool otherExistingFile = m_state.DataFile != previousDataFile && io::IsExistingFile(m_state.DataFile)

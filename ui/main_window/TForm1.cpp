@@ -229,7 +229,10 @@ template <typename Handler>
 void TForm1::runAndAnnounce(bool tick, Handler handler)
 {
     const bool wasArmed = state().AlarmArmed;
-    Guarded(m_platform, this, handler);
+    if (tick)
+        GuardedTick(m_platform, this, handler);
+    else
+        Guarded(m_platform, this, handler);
 
     const bool running = state().Running;
     const bool countdown = countdownVisible();

@@ -1,14 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Guard.h"
 
+#include <exception>
+#include <memory>
+
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
+
+#include "platform/qt/TextCodec.h"
 
 namespace kronalo {
 
-QString ShownReportText(const std::string& reportText)
+namespace {
+
+// Reports open at this moment: those waiting in their own event loop, and the
+// heartbeat's, which does not wait.
+int g_waitingReports = 0;
+QPointer<QMessageBox> g_tickReport;
+
+QString fromUtf8(const std::string& bytes)
 {
-    const QString text = QString::fromUtf8(reportText.data(), static_cast<qsizetype>(reportText.size()));
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString failureText(const Failure& failure)
+{
+    if (failure.pattern().empty())
+        return fromUtf8(ReportText(failure.what()));
+    // The full stop follows the rule on the whole text; only the quote may differ in encoding.
+    const std::string whole = failure.what();
+    const bool stopAdded = ReportText(whole).size() != whole.size();
+    QString text = fromUtf8(failure.pattern());
+    if (const qsizetype at = text.indexOf(u"%s"); at >= 0)
+        text.replace(at, 2, decodeText(failure.quoted()));
+    if (stopAdded)
+        text += u'.';
+    return text;
+}
+
+QMessageBox* makeBox(Platform& platform, QWidget* parent, const QString& reportText)
+{
+    auto* box = new QMessageBox(QMessageBox::Critical, fromUtf8(platform.applicationTitle()),
+                                ShownReportText(reportText), QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("ErrorReport"));
+    return box;
+}
+
+} // namespace
+
+QString ShownReportText(const QString& text)
+{
     if (text.size() <= kReportHeadChars + kReportTailChars + 1)
         return text;
     // A failure may quote a whole line of a hand-edited file; a box holding megabytes
@@ -23,13 +65,50 @@ QString ShownReportText(const std::string& reportText)
     return text.first(head) + QChar(0x2026) + text.last(tail);
 }
 
-void ShowErrorReport(Platform& platform, QWidget* parent, const std::string& failureText)
+QString CurrentFailureText()
 {
-    const std::string title = platform.applicationTitle();
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-                    ShownReportText(ReportText(failureText)), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("ErrorReport"));
-    box.exec();
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        return failureText(failure);
+    } catch (const std::exception& e) {
+        return fromUtf8(ReportText(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown failure.");
+    }
+}
+
+void ShowErrorReport(Platform& platform, QWidget* parent, const QString& reportText)
+{
+    try {
+        const std::unique_ptr<QMessageBox> box(makeBox(platform, parent, reportText));
+        struct Waiting {
+            Waiting() { ++g_waitingReports; }
+            ~Waiting() { --g_waitingReports; }
+        } waiting;
+        box->exec();
+    } catch (...) {
+        // Showing the report must not let anything escape either.
+    }
+}
+
+void ShowTickReport(Platform& platform, QWidget* parent, const QString& reportText)
+{
+    if (OpenErrorReports() > 0)
+        return;
+    try {
+        g_tickReport = makeBox(platform, parent, reportText);
+        g_tickReport->setAttribute(Qt::WA_DeleteOnClose);
+        g_tickReport->setWindowModality(Qt::ApplicationModal);
+        g_tickReport->show();
+    } catch (...) {
+        // Showing the report must not let anything escape either.
+    }
+}
+
+int OpenErrorReports()
+{
+    return g_waitingReports + (g_tickReport && g_tickReport->isVisible() ? 1 : 0);
 }
 
 } // namespace kronalo

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every event handler, heartbeat tick and creation step runs inside Guarded():
-// a failure ends that handler, shows the standard error report and the program
-// goes on. No exception may reach Qt's event loop.
+// Every event handler, heartbeat tick and creation step runs inside Guarded()
+// (a tick inside GuardedTick()): a failure ends that handler, shows the standard
+// error report and the program goes on. No exception may reach Qt's event loop.
 #pragma once
 
-#include <exception>
 #include <string>
 
 #include <QString>
@@ -21,29 +20,45 @@ inline constexpr qsizetype kReportHeadChars = 200;
 inline constexpr qsizetype kReportTailChars = 40;
 
 // The report text as the box shows it: unchanged unless it is too long to show.
-QString ShownReportText(const std::string& reportText);
+QString ShownReportText(const QString& reportText);
+
+// The text the report shows for the exception being handled: the program's own
+// message, with a quoted file text or path decoded as the chime list decodes it.
+QString CurrentFailureText();
 
 // The standard error report: a modal box with the stop icon and one OK button,
-// captioned with the application title of this moment.
-void ShowErrorReport(Platform& platform, QWidget* parent, const std::string& failureText);
+// captioned with the application title of this moment. It returns when the box
+// is closed.
+void ShowErrorReport(Platform& platform, QWidget* parent, const QString& reportText);
+
+// The same box for a heartbeat tick's failure. It opens without a nested event
+// loop and returns at once: the heartbeat's timer does not fire again while its
+// own handler runs, so a report waiting inside the tick would stop every tick
+// until it is closed. While any error report is open the failure is not shown,
+// so a failure that comes back every tick never stacks reports on one another;
+// once the report is closed, the next failure shows again.
+void ShowTickReport(Platform& platform, QWidget* parent, const QString& reportText);
+
+// How many error reports are open at this moment.
+int OpenErrorReports();
 
 template<class F>
 void Guarded(Platform& platform, QWidget* parent, F&& f)
 {
-    std::string text;
     try {
         f();
-        return;
-    } catch (const std::exception& e) {
-        // Failure is a std::runtime_error; its text is the program's own message.
-        text = e.what();
     } catch (...) {
-        text = "Unknown failure";
+        ShowErrorReport(platform, parent, CurrentFailureText());
     }
+}
+
+template<class F>
+void GuardedTick(Platform& platform, QWidget* parent, F&& f)
+{
     try {
-        ShowErrorReport(platform, parent, text);
+        f();
     } catch (...) {
-        // Showing the report must not let anything escape either.
+        ShowTickReport(platform, parent, CurrentFailureText());
     }
 }
 

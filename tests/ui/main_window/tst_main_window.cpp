@@ -16,12 +16,16 @@
 
 #include "FakePlatform.h"
 #include "core/Failure.h"
+#include "core/chimes/ChimeList.h"
+#include "core/chimes/TimeText.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/main_window/TForm1.h"
 #include "ui/shared/Guard.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
@@ -94,6 +98,7 @@ private slots:
     void guardShowsTheStandardReport_data();
     void guardShowsTheStandardReport();
     void overwriteQuestionIsTheStandardQuestionBox();
+    void tickReportsOneAtATime();
 };
 
 void TestMainWindow::controls_data()
@@ -339,17 +344,38 @@ void TestMainWindow::closeSavesAndStops()
 
 void TestMainWindow::guardShowsTheStandardReport_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<std::function<void()>>("fail");
     QTest::addColumn<QString>("text");
-    QTest::addRow("failure gets a full stop") << 0 << u"ファイルを開けません: a.dat."_s;
-    QTest::addRow("library exception") << 1 << u"bad thing."_s;
-    QTest::addRow("text ending in a full stop keeps it") << 2 << u"Already said."_s;
-    QTest::addRow("anything else") << 3 << u"Unknown failure."_s;
+
+    // "１２:00" and "/home/u/テスト.dat" as a Japanese system of old wrote them.
+    const std::string sjisTime = "\x82\x50\x82\x51:00";
+    const std::string sjisPath = "/home/u/\x83\x65\x83\x58\x83\x67.dat";
+
+    QTest::addRow("failure gets a full stop")
+        << std::function<void()>([] { throw Failure("ファイルを開けません: a.dat"); })
+        << u"ファイルを開けません: a.dat."_s;
+    QTest::addRow("library exception") << std::function<void()>([] { throw std::runtime_error("bad thing"); })
+                                       << u"bad thing."_s;
+    QTest::addRow("text ending in a full stop keeps it")
+        << std::function<void()>([] { throw Failure("Already said."); }) << u"Already said."_s;
+    QTest::addRow("anything else") << std::function<void()>([] { throw 42; }) << u"Unknown failure."_s;
+    // A quoted text reads as the chime list shows it, whatever its encoding.
+    QTest::addRow("Shift-JIS time text")
+        << std::function<void()>([sjisTime] { ParseTimeText(sjisTime, RegionalSettings {}); })
+        << u"'１２:00' は時刻ではありません."_s;
+    QTest::addRow("UTF-8 time text")
+        << std::function<void()>([] { ParseTimeText("８時", RegionalSettings {}); })
+        << u"'８時' は時刻ではありません."_s;
+    QTest::addRow("Shift-JIS path")
+        << std::function<void()>([sjisPath] { throw Failure(kCannotOpenMessage, sjisPath); })
+        << u"ファイル /home/u/テスト.dat は開けません."_s;
+    QTest::addRow("quote ending the text in a full stop")
+        << std::function<void()>([] { throw Failure("Bad name %s", "a."); }) << u"Bad name a."_s;
 }
 
 void TestMainWindow::guardShowsTheStandardReport()
 {
-    QFETCH(int, kind);
+    QFETCH(std::function<void()>, fail);
     QFETCH(QString, text);
 
     test::FakePlatform platform;
@@ -357,18 +383,7 @@ void TestMainWindow::guardShowsTheStandardReport()
     Report report;
     answerNextReport(report);
     bool after = false;
-    Guarded(platform, nullptr, [kind] {
-        switch (kind) {
-        case 0:
-            throw Failure("ファイルを開けません: a.dat");
-        case 1:
-            throw std::runtime_error("bad thing");
-        case 2:
-            throw Failure("Already said.");
-        default:
-            throw 42;
-        }
-    });
+    Guarded(platform, nullptr, fail);
     after = true;
 
     QVERIFY(after);
@@ -416,6 +431,54 @@ void TestMainWindow::overwriteQuestionIsTheStandardQuestionBox()
     auto yes = answer(QMessageBox::Yes);
     QTimer::singleShot(0, qApp, yes);
     QVERIFY(f.form->askYesNo(kOverwriteQuestion, "/a.dat"));
+}
+
+void TestMainWindow::tickReportsOneAtATime()
+{
+    // Every tick fires the next chime and fails on the time of the entry after it.
+    Fixture f;
+    f.form->show();
+    MainState& state = f.form->engine().state();
+    state.ChimeList.clear();
+    for (int i = 0; i < 200; ++i)
+        state.ChimeList.push_back("bad" + std::to_string(i) + "=x");
+    state.ChimeEnabled = true;
+    state.NextChimeIndex = 0;
+    state.NextChimeTime = 0;
+    const auto reports = [] {
+        QList<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                open << box;
+        return open;
+    };
+
+    // The report does not wait inside the tick: the tick returns with it open.
+    f.tick(100);
+    QCOMPARE(reports().size(), 1);
+    QCOMPARE(reports().front()->text(), u"'bad1' は時刻ではありません."_s);
+    QVERIFY(reports().front()->isModal());
+
+    // The heartbeat's own timer goes on underneath: every tick runs to its
+    // failure, the caption clock with it, and no second report opens.
+    const QString caption = f.form->windowTitle();
+    f.platform.advance(1000);
+    f.form->startHeartbeat();
+    QTRY_VERIFY(state.NextChimeIndex >= 6);
+    QCOMPARE(reports().size(), 1);
+    QVERIFY(f.form->windowTitle() != caption);
+    f.form->Timer1->stop();
+
+    // Once it is closed, the next failure is reported.
+    const int index = state.NextChimeIndex;
+    reports().front()->button(QMessageBox::Ok)->click();
+    QCOMPARE(reports().size(), 0);
+    QCOMPARE(OpenErrorReports(), 0);
+    f.tick(100);
+    QCOMPARE(state.NextChimeIndex, index + 1);
+    QCOMPARE(reports().size(), 1);
+    QCOMPARE(reports().front()->text(), u"'bad%1' は時刻ではありません."_s.arg(index + 1));
+    reports().front()->button(QMessageBox::Ok)->click();
 }
 
 QTEST_MAIN(TestMainWindow)
