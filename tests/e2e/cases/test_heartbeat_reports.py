@@ -1,0 +1,85 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A failure that comes back on every heartbeat tick, through the real program.
+
+The data file holds 2,000 lines that are no chimes. The start-up reports the
+first; from then on every tick fires the next line's chime and fails to read the
+time of the line after it. At most one report may be open at any moment, the
+ticks go on underneath it (the caption clock keeps moving), and once the report
+is closed the next failure is reported again.
+"""
+
+from __future__ import annotations
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import harness  # noqa: E402
+
+MAIN_CAPTION = r"^Kronalo\["
+REPORT_TITLE = "Kronalo"
+LINES = 2000
+
+
+class HeartbeatReportsTest(unittest.TestCase):
+    display: harness.Display
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = cls.enterClassContext(harness.Display())
+
+    def reports(self, program: harness.Program) -> list[int]:
+        return [w.id for w in program.windows() if w.title() == REPORT_TITLE]
+
+    def press_enter(self, wid: int) -> None:
+        self.display.run("xdotool", "windowactivate", "--sync", str(wid))
+        self.display.run("xdotool", "key", "Return")
+
+    def watch(self, program: harness.Program, main: harness.Window, seconds: float) -> tuple[set[int], set[str]]:
+        """The reports and captions seen over a while, checking at every look that at most one is open."""
+        seen: set[int] = set()
+        captions: set[str] = set()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            open_now = self.reports(program)
+            self.assertLessEqual(len(open_now), 1, f"reports open at once: {open_now}")
+            seen.update(open_now)
+            captions.add(main.title())
+            time.sleep(0.1)
+        return seen, captions
+
+    def test_one_report_at_a_time_while_the_ticks_go_on(self):
+        program = harness.Program(self.display)
+        self.enterContext(program)
+        program.write_ini("")
+        program.dat_path.write_bytes(b"".join(b"line %d is no chime\r\n" % i for i in range(LINES)))
+        program.start()
+
+        # The start-up's own report comes before the main window.
+        self.press_enter(harness.wait_until(lambda: self.reports(program), 30, "the start-up's report")[0])
+        main = program.window(MAIN_CAPTION, timeout=30)
+
+        first = harness.wait_until(lambda: self.reports(program), 5, "the first tick's report")[0]
+        seen, captions = self.watch(program, main, 3)
+        self.assertEqual(seen, {first}, "the same report stays open, and no other opens")
+        self.assertGreaterEqual(len(captions), 2, f"the caption clock moves under the report: {captions}")
+
+        # Closed, it lets the next failure be reported.
+        self.press_enter(first)
+        second = harness.wait_until(lambda: [w for w in self.reports(program) if w != first], 5,
+                                    "the next failure's report")[0]
+        seen, captions = self.watch(program, main, 2)
+        self.assertEqual(seen, {second})
+        self.assertGreaterEqual(len(captions), 2, f"the caption clock moves under the report: {captions}")
+
+        # The program still ends on request with a report open.
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(15), 0, program.log())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
