@@ -101,7 +101,7 @@ private slots:
 void TestX11Window::initTestCase()
 {
     if (QGuiApplication::platformName() != u"xcb")
-        QSKIP("needs an X server (run through run_x11.sh)");
+        QFAIL("needs an X server: run it through run_x11.sh");
 }
 
 void TestX11Window::topmostReachesTheWindowManagerInPlace()

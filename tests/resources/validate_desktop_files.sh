@@ -1,14 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Validates the desktop entry and the AppStream metadata with the freedesktop
-# tools. Exits 77 (skipped) when a tool is missing rather than passing silently.
+# tools. A missing tool fails, rather than passing or skipping silently.
 set -u
 desktop=$1
 metainfo=$2
 for tool in desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (apt-get install desktop-file-utils appstream)"
-        exit 77
+        echo "missing tool: $tool (scripts/deps.sh installs it)" >&2
+        exit 1
     fi
 done
 status=0

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sound as it reaches a real sound server: a private PulseAudio with a null
-// sink whose monitor we record (run_pulse.sh starts it).
+// sink whose monitor we record (run_sound.sh starts it).
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -84,7 +84,7 @@ void TestSoundServer::waitQuiet()
 void TestSoundServer::initTestCase()
 {
     if (QMediaDevices::defaultAudioOutput().isNull())
-        QSKIP("no sound server (run through run_pulse.sh)");
+        QFAIL("no sound server: run it through run_sound.sh");
     QVERIFY(m_dir.isValid());
 }
 
