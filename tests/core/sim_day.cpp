@@ -15,12 +15,14 @@
 
 #include "FakeMainView.h"
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "chimes/ChimeList.h"
 #include "timing/MainEngine.h"
 
 using namespace kronalo;
 using kronalo::test::FakeMainView;
 using kronalo::test::FakePlatform;
+using kronalo::test::TempFolder;
 
 namespace {
 
@@ -75,16 +77,15 @@ std::string readFile(const std::string& path)
 
 int main()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kronalo-day-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    const TempFolder folder;
+    if (folder.path().empty())
         return 2;
-    const std::filesystem::path dir = pattern;
-    const std::string dat = (dir / "kronalo.dat").string();
-    std::ofstream(dir / "kronalo.ini", std::ios::binary) << "[Data]\r\nFile=" << dat << "\r\nCountDown=3\r\n";
+    const std::string dat = folder.file("kronalo.dat");
+    folder.write("kronalo.ini", "[Data]\r\nFile=" + dat + "\r\nCountDown=3\r\n");
     std::ofstream(dat, std::ios::binary) << chimeFile();
 
     FakePlatform platform;
-    platform.exePath = (dir / "kronalo").string();
+    platform.exePath = folder.file("kronalo");
     platform.setTimeOfDay(0, 0, 0);
     FakeMainView view;
     MainEngine engine(platform, view);
@@ -161,7 +162,6 @@ int main()
     std::sort(sorted.begin(), sorted.end());
     expect(readFile(dat) == JoinDataFile(sorted), "data file written back sorted", 0, 1);
 
-    std::filesystem::remove_all(dir);
     std::printf("sim_day: %d ticks, %d sessions, %lld chimes, %d layout switches, %d problems\n", kTicksPerDay,
                 sessions, count(BeepKind::Ok), layoutSwitches, g_problems);
     return g_problems == 0 ? 0 : 1;

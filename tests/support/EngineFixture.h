@@ -5,27 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "FakeMainView.h"
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "timing/MainEngine.h"
 
 namespace kronalo::test {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture()
-    {
-        char pattern[] = "/tmp/kronalo-engine-XXXXXX";
-        dir = mkdtemp(pattern);
-        platform.exePath = (dir / "kronalo").string();
-    }
-    ~EngineFixture() override { std::filesystem::remove_all(dir); }
+    EngineFixture() { platform.exePath = (dir / "kronalo").string(); }
 
     std::string iniPath() const { return (dir / "kronalo.ini").string(); }
     std::string datPath() const { return (dir / "kronalo.dat").string(); }
@@ -34,11 +27,7 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string readFile(const std::string& path) { return readBytes(path); }
 
     // One heartbeat interval of real time, then the tick.
     void tick(int count = 1)
@@ -49,7 +38,8 @@ protected:
         }
     }
 
-    std::filesystem::path dir;
+    TempFolder folder;
+    const std::filesystem::path dir {folder.path()}; // the program's folder
     FakePlatform platform;
     FakeMainView view;
     MainEngine engine{platform, view};

@@ -19,19 +19,12 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <QtGui/private/qguiapplication_p.h>
 
-#include "FakePlatform.h"
-#include "ui/AboutDlg/AboutDlg.h"
-#include "ui/AddMes/AddMes.h"
-#include "ui/AlSetDlg/AlSetDlg.h"
-#include "ui/CountDwn/TF_CountDown.h"
-#include "ui/Message/TF_Mes.h"
-#include "ui/main_window/TForm1.h"
+#include "WindowsFixture.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/SpinEdit.h"
 
@@ -53,32 +46,7 @@ QList<QPushButton*> placedButtons(QWidget* w)
 }
 
 // Every window of the program, the main window first, with its engine and a clock the test owns.
-struct Fixture {
-    QTemporaryDir dir;
-    test::FakePlatform platform;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TAlarmSetDlg> alarmSetDlg;
-    std::unique_ptr<TF_Mes> mes;
-    std::unique_ptr<TF_CountDown> countDown;
-    std::unique_ptr<TF_AddMes> addMes;
-    std::unique_ptr<TAbout> about;
-
-    Fixture()
-    {
-        platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
-        form = std::make_unique<TForm1>(platform);
-        alarmSetDlg = std::make_unique<TAlarmSetDlg>(form->state(), platform);
-        about = std::make_unique<TAbout>(platform);
-        mes = std::make_unique<TF_Mes>(form->engine(), platform);
-        countDown = std::make_unique<TF_CountDown>(platform);
-        addMes = std::make_unique<TF_AddMes>(form->engine().regional(), platform);
-        form->attachWindows(alarmSetDlg.get(), about.get(), mes.get(), countDown.get(), addMes.get());
-    }
-    void tick(std::uint32_t ms = 100)
-    {
-        platform.advance(ms);
-        form->Timer1Timer();
-    }
+struct Fixture : test::AllWindowsFixture {
     QWidget* window(const QString& name) const
     {
         for (QWidget* w : std::initializer_list<QWidget*> {form.get(), alarmSetDlg.get(), mes.get(), countDown.get(),

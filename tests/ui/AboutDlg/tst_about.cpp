@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "FakePlatform.h"
+#include "ModalDialog.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/help/HelpViewer.h"
 
@@ -213,7 +214,7 @@ void TestAbout::closing()
     TAbout about(platform);
     // The box is shown twice: closing hides it and keeps it for the next showing.
     for (int showing = 1; showing <= 2; ++showing) {
-        QTimer::singleShot(0, &about, [&] {
+        kronalo::test::whenModal<TAbout>([&](TAbout*) {
             if (how == u"ok"_s)
                 QTest::mouseClick(about.findChild<QPushButton*>(u"Button1"_s), Qt::LeftButton);
             else if (how == u"close"_s)
@@ -243,7 +244,7 @@ void TestAbout::helpOpensContentsWhileBoxStaysModal()
     heartbeat.start(10);
 
     TAbout about(platform, &main);
-    QTimer::singleShot(0, &about, [&] {
+    kronalo::test::whenModal<TAbout>([&](TAbout*) {
         userClick(about.findChild<QPushButton*>(u"Button2"_s));
         const auto& requests = platform.helpRequests;
         run.helpAsked = requests.size() == 1 && requests[0].file == "Horolet.hlp"

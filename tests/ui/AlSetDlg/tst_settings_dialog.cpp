@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog and the chime entry editor on a real engine with a fake
-// platform and main window. Modal windows are driven from a timer that waits for
-// them to open; whatever a step leaves open is closed, so no test can hang.
+// platform and main window. Modal windows are answered with whenModal: whatever
+// a step leaves open is closed, so no test can hang.
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,10 +21,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "FakeMainView.h"
 #include "FakePlatform.h"
+#include "ModalDialog.h"
 #include "timing/FormatElapsed.h"
 #include "timing/MainEngine.h"
 #include "ui/AddMes/AddMes.h"
@@ -40,43 +39,12 @@ using kronalo::SpinEdit;
 using kronalo::TAlarmSetDlg;
 using kronalo::TColor;
 using kronalo::TF_AddMes;
+using kronalo::test::whenModal;
 
 namespace {
 
 // "テスト" in Shift-JIS, as a data file from an older system holds it.
 const std::string kSjisMessage = "\x83\x65\x83\x58\x83\x67";
-
-// Runs act on the modal window of type W as soon as it is open. If act leaves
-// it open, or no such window opens within five seconds, the open modal window
-// is closed and the test fails.
-template<class W>
-void whenModal(std::function<void(W*)> act)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    const QDeadlineTimer deadline(5000);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, deadline] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(w);
-            if (w->isVisible()) {
-                w->reject();
-                QTest::qFail("a modal window was left open", __FILE__, __LINE__);
-            }
-            return;
-        }
-        if (deadline.hasExpired()) {
-            poll->stop();
-            poll->deleteLater();
-            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                other->reject();
-            QTest::qFail("the expected modal window did not open", __FILE__, __LINE__);
-        }
-    });
-    poll->start();
-}
 
 template<class T = QWidget>
 T* child(const QObject* parent, const QString& name)

@@ -4,38 +4,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include "FakePlatform.h"
-#include "ui/CountDwn/TF_CountDown.h"
-#include "ui/Message/TF_Mes.h"
-#include "ui/main_window/TForm1.h"
+#include "WindowsFixture.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-struct Fixture {
-    QTemporaryDir dir;
-    test::FakePlatform platform;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TF_Mes> mes;
-    std::unique_ptr<TF_CountDown> countDown;
-
-    Fixture()
-    {
-        platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
-        form = std::make_unique<TForm1>(platform);
-        mes = std::make_unique<TF_Mes>(form->engine(), platform);
-        countDown = std::make_unique<TF_CountDown>(platform);
-        form->attachWindows(nullptr, nullptr, mes.get(), countDown.get(), nullptr);
-    }
-};
-
-} // namespace
+using Fixture = test::AllWindowsFixture;
 
 class TestNoticeCountdown : public QObject {
     Q_OBJECT

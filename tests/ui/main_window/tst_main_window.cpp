@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "FakePlatform.h"
+#include "ModalDialog.h"
+#include "WindowsFixture.h"
 #include "core/Failure.h"
 #include "core/chimes/ChimeList.h"
 #include "core/chimes/TimeText.h"
@@ -29,23 +29,7 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
-// A platform whose executable sits in a fresh folder: no settings file, nothing written elsewhere.
-struct Fixture {
-    QTemporaryDir dir;
-    test::FakePlatform platform;
-    std::unique_ptr<TForm1> form;
-
-    Fixture()
-    {
-        platform.exePath = dir.filePath(QStringLiteral("kronalo")).toStdString();
-        form = std::make_unique<TForm1>(platform);
-    }
-    void tick(std::uint32_t ms)
-    {
-        platform.advance(ms);
-        form->Timer1Timer();
-    }
-};
+using Fixture = test::MainWindowFixture;
 
 struct Report {
     bool shown = false;
@@ -55,13 +39,10 @@ struct Report {
     int buttons = 0;
 };
 
-// Reads and closes the first modal box that opens, as a user pressing OK would.
+// Reads and closes the next modal box, as a user pressing OK would.
 void answerNextReport(Report& report)
 {
-    QTimer::singleShot(0, qApp, [&report] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return answerNextReport(report);
+    test::whenModal<QMessageBox>([&report](QMessageBox* box) {
         report.shown = true;
         report.title = box->windowTitle();
         report.text = box->text();

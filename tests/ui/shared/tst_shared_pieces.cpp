@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "FakePlatform.h"
+#include "ModalDialog.h"
 #include "ui/main_window/TForm1.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
@@ -21,13 +22,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Reads the text of the first modal box that opens and presses its OK.
+// Reads the text of the next modal box and presses its OK.
 void answerNextBox(QString& text, bool& shown)
 {
-    QTimer::singleShot(0, qApp, [&text, &shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return answerNextBox(text, shown);
+    test::whenModal<QMessageBox>([&text, &shown](QMessageBox* box) {
         shown = true;
         text = box->text();
         box->button(QMessageBox::Ok)->click();
@@ -152,40 +150,26 @@ void TestSharedPieces::closeRequestDuringItsRefusal()
     form.engine().state().DataFile = "/proc/version";
     form.btn_StartClick();
 
-    // Every box that opens is counted and answered. The first one waits for a second
-    // request from inside its own event loop: it must not save again nor open a
-    // report inside the report.
+    // Every box that opens is counted and answered. Inside the first one's event loop
+    // a second request comes: it must not save again nor open a report inside the report.
     int boxes = 0;
-    bool waitForSecondRequest = true;
-    QMessageBox* first = nullptr;
     bool removed = false;
     bool savedAgain = false;
-    QTimer secondRequest;
-    secondRequest.setSingleShot(true);
-    QObject::connect(&secondRequest, &QTimer::timeout, &form, [&] {
+    const auto answer = [&boxes](QMessageBox* box) {
+        ++boxes;
+        box->button(QMessageBox::Ok)->click();
+    };
+    test::whenModal<QMessageBox>([&](QMessageBox* first) {
+        ++boxes;
+        QObject nested;
+        test::whenModal<QMessageBox>(answer, {.mustOpen = false, .scope = &nested});
         removed = QFile::remove(ini);
         // What a second termination signal or the session's end does.
         form.close();
         savedAgain = QFile::exists(ini);
         first->button(QMessageBox::Ok)->click();
     });
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, &form, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == first)
-            return;
-        ++boxes;
-        if (waitForSecondRequest) {
-            waitForSecondRequest = false;
-            first = box;
-            secondRequest.start(0);
-        } else {
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    answerer.start(5);
     QVERIFY(!form.close());
-    first = nullptr;
 
     QCOMPARE(boxes, 1);
     QVERIFY(removed);
@@ -195,6 +179,7 @@ void TestSharedPieces::closeRequestDuringItsRefusal()
 
     // Once the report is answered, a later request tries again.
     boxes = 0;
+    test::whenModal<QMessageBox>(answer);
     QVERIFY(!form.close());
     QCOMPARE(boxes, 1);
     QVERIFY(QFile::exists(ini));
