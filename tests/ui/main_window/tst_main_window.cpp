@@ -385,22 +385,16 @@ void TestMainWindow::overwriteQuestionIsTheStandardQuestionBox()
         int buttons = 0;
     } seen;
     auto answer = [&seen](QMessageBox::StandardButton button) {
-        std::function<void()> probe;
-        probe = [&seen, button, &probe] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return QTimer::singleShot(0, qApp, probe);
+        test::whenModal<QMessageBox>([&seen, button](QMessageBox* box) {
             seen = {box->windowTitle(), box->text(), box->button(QMessageBox::Yes)->text(),
                     box->button(QMessageBox::No)->text(), box->icon(), static_cast<int>(box->buttons().size())};
             box->button(button)->click();
-        };
-        return probe;
+        });
     };
     // A path in Shift-JIS is shown decoded, beside the program's own UTF-8 text.
     const std::string sjisPath = "/home/u/\x83\x65\x83\x58\x83\x67.dat";
 
-    auto no = answer(QMessageBox::No);
-    QTimer::singleShot(0, qApp, no);
+    answer(QMessageBox::No);
     QVERIFY(!f.form->askYesNo(kOverwriteQuestion, sjisPath));
     QCOMPARE(seen.title, u"Kronalo"_s);
     QCOMPARE(seen.text, u"ファイル /home/u/テスト.dat は既に存在します。上書きしますか？"_s);
@@ -409,8 +403,7 @@ void TestMainWindow::overwriteQuestionIsTheStandardQuestionBox()
     QCOMPARE(seen.yes, u"はい(&Y)"_s);
     QCOMPARE(seen.no, u"いいえ(&N)"_s);
 
-    auto yes = answer(QMessageBox::Yes);
-    QTimer::singleShot(0, qApp, yes);
+    answer(QMessageBox::Yes);
     QVERIFY(f.form->askYesNo(kOverwriteQuestion, "/a.dat"));
 }
 
