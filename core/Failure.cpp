@@ -18,10 +18,6 @@ Failure::Failure(const std::string& pattern, const std::string& quoted)
 {
 }
 
-} // namespace kronalo
-
-namespace kronalo {
-
 std::string ReportText(const std::string& failureText)
 {
     if (!failureText.empty()) {

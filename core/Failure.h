@@ -28,10 +28,6 @@ private:
 // Replaces the first "%s" of a message with the argument.
 std::string FormatMessage(const std::string& pattern, const std::string& argument);
 
-} // namespace kronalo
-
-namespace kronalo {
-
 // The text the standard error report shows: the failure's text followed by "."
 // unless it already ends in "." or in a character that sorts before it.
 std::string ReportText(const std::string& failureText);

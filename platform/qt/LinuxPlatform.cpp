@@ -205,7 +205,6 @@ void LinuxPlatform::stopSound()
 
 void LinuxPlatform::showHelp(const std::string& helpFile, HelpCommand command, int data)
 {
-    m_lastHelp = HelpRequest{helpFile, command, data};
     if (m_helpHandler)
         m_helpHandler(helpFile, command, data);
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +27,6 @@ class LinuxPlatform final : public QObject, public Platform {
 
 public:
     using HelpHandler = std::function<void(const std::string& file, HelpCommand command, int data)>;
-    struct HelpRequest {
-        std::string file;
-        HelpCommand command = HelpCommand::Contents;
-        int data = 0;
-    };
 
     /** Without a sound factory, the sound module is loaded when a sound is first asked for. */
     explicit LinuxPlatform(QObject* parent = nullptr, SoundFactory makeSound = {});
@@ -40,10 +34,8 @@ public:
 
     /** Each window registers itself so the services can act on it. */
     void registerWindow(WindowId id, QWidget* widget);
-    /** The help viewer; without one, help requests are only recorded. */
+    /** The help viewer; without one, help requests go nowhere. */
     void setHelpHandler(HelpHandler handler);
-    /** @return the last help request, whether or not a viewer took it. */
-    std::optional<HelpRequest> lastHelpRequest() const { return m_lastHelp; }
     /** The output behind playSound/beep, for those who need to watch it; made on first use. */
     SoundOutput& sound();
 
@@ -91,7 +83,6 @@ private:
     SoundFactory m_makeSound;
     std::unique_ptr<SoundOutput> m_sound;
     HelpHandler m_helpHandler;
-    std::optional<HelpRequest> m_lastHelp;
     RegionalSettings m_regional;
     QCollator m_collator;
 };

@@ -51,7 +51,7 @@ private slots:
     void restoreReportsWhetherItWasMinimised();
     void windowRequestsWithoutWindowsDoNothing();
     void titleChangesAreAnnouncedDecoded();
-    void helpGoesToTheHandlerAndIsRecorded();
+    void helpGoesToTheHandler();
     void localeChangeRereadsTheSettings();
     void soundWithoutAServerPlaysNothing();
     void executablePathIsOurs();
@@ -201,16 +201,17 @@ void TestLinuxPlatform::titleChangesAreAnnouncedDecoded()
     QCOMPARE(spy.at(1).at(0).toString(), u"KRN:00:00'01\"20"_s);
 }
 
-void TestLinuxPlatform::helpGoesToTheHandlerAndIsRecorded()
+void TestLinuxPlatform::helpGoesToTheHandler()
 {
     LinuxPlatform platform;
-    QVERIFY(!platform.lastHelpRequest());
+    platform.showHelp("Horolet.hlp", HelpCommand::Context, 18); // no viewer yet: dropped
 
-    platform.showHelp("Horolet.hlp", HelpCommand::Context, 18); // no viewer yet
-    QVERIFY(platform.lastHelpRequest());
-    QCOMPARE(platform.lastHelpRequest()->data, 18);
-
-    std::vector<LinuxPlatform::HelpRequest> seen;
+    struct HelpRequest {
+        std::string file;
+        HelpCommand command;
+        int data;
+    };
+    std::vector<HelpRequest> seen;
     platform.setHelpHandler([&](const std::string& file, HelpCommand command, int data) {
         seen.push_back({file, command, data});
     });
@@ -219,7 +220,6 @@ void TestLinuxPlatform::helpGoesToTheHandlerAndIsRecorded()
     QCOMPARE(seen[0].file, std::string("Horolet.hlp"));
     QVERIFY(seen[0].command == HelpCommand::Contents);
     QCOMPARE(seen[0].data, 1);
-    QVERIFY(platform.lastHelpRequest()->command == HelpCommand::Contents);
 }
 
 void TestLinuxPlatform::localeChangeRereadsTheSettings()
