@@ -6,16 +6,19 @@
 KRONALO_PACKAGES=(
     # build
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
     # the window tests' stand-in screen reader switches Qt's accessibility on through its platform layer
     qt6-base-private-dev
-    libsndfile1-dev libxcb1-dev libx11-dev libgtest-dev libbenchmark-dev
+    libsndfile1-dev libxcb1-dev libgtest-dev libbenchmark-dev
+    # only for drawing the committed picture PNGs again from their SVGs
+    # (resources/pictures/render); the program and its tests use no SVG code
+    qt6-svg-dev libqt6svg6
     # run: the Japanese and Latin fonts the windows ask for
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
     # tests: a virtual display with a window manager, a private sound server and
     # session bus, window and screen tools, the metadata checkers
-    xvfb xauth xdotool wmctrl openbox x11-utils
-    pulseaudio pulseaudio-utils sox imagemagick dbus-daemon
+    xvfb xdotool wmctrl openbox x11-utils
+    pulseaudio pulseaudio-utils imagemagick dbus-daemon
     desktop-file-utils appstream python3
     # the Debian package: dependencies read from the binaries, and its checker
     dpkg-dev file lintian
@@ -23,6 +26,8 @@ KRONALO_PACKAGES=(
     dbus dbus-bin at-spi2-core python3-pyatspi
     # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
     clang libclang-rt-14-dev valgrind
+    # the format check (scripts/check-format.sh)
+    clang-format
 )
 
 # Prints the packages of the list that are not installed, one a line.
