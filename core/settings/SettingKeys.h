@@ -18,7 +18,19 @@ namespace kronalo {
 class IniDocument;
 
 // One per key, in the order a new file lists them.
-enum class SettingId { Top, Left, Mini, ChimeWave, AlarmWave, DataFile, CountDown, BackColor, FontColor, AlarmColor, ChimeColor };
+enum class SettingId {
+    Top,
+    Left,
+    Mini,
+    ChimeWave,
+    AlarmWave,
+    DataFile,
+    CountDown,
+    BackColor,
+    FontColor,
+    AlarmColor,
+    ChimeColor
+};
 
 enum class SettingType { Integer, Text };
 
@@ -33,7 +45,10 @@ struct SettingKey {
 };
 
 // Colours are stored as the signed 32-bit number of their 0x00BBGGRR value.
-constexpr std::int32_t StoredColor(TColor color) { return static_cast<std::int32_t>(color); }
+constexpr std::int32_t StoredColor(TColor color)
+{
+    return static_cast<std::int32_t>(color);
+}
 
 inline constexpr std::array<SettingKey, 11> kSettingKeys{{
     {SettingId::Top, "WinPos", "Top", SettingType::Integer, std::nullopt},

@@ -40,16 +40,16 @@ protected:
 TEST_F(IniFileTest, ReadsNamesRegardlessOfCaseAndBlanks)
 {
     withFile("; a comment=not a key\r\n"
-                                 "orphan=before any section\r\n"
-                                 "\r\n"
-                                 "  [ WinPos ]  \r\n"
-                                 "  Top  =120\r\n"
-                                 "top=999\r\n"
-                                 "Empty=\r\n"
-                                 "[Wave]\r\n"
-                                 "Chime=/snd/a=b.wav\r\n"
-                                 "[winpos]\r\n"
-                                 "Left=5\r\n");
+             "orphan=before any section\r\n"
+             "\r\n"
+             "  [ WinPos ]  \r\n"
+             "  Top  =120\r\n"
+             "top=999\r\n"
+             "Empty=\r\n"
+             "[Wave]\r\n"
+             "Chime=/snd/a=b.wav\r\n"
+             "[winpos]\r\n"
+             "Left=5\r\n");
     EXPECT_EQ(read("WINPOS", "TOP", "d"), "120") << "the first key of that name wins";
     EXPECT_EQ(read("wave", "chime", "d"), "/snd/a=b.wav") << "only the first = splits";
     EXPECT_EQ(read("WinPos", "Empty", "d"), "") << "a present empty value is not the default";
@@ -129,14 +129,14 @@ TEST_F(IniFileTest, LongValuesAreCutTo2047Bytes)
 TEST_F(IniFileTest, WriteReplacesInPlaceAndLeavesOtherLinesByteForByte)
 {
     withFile("; my settings\r\n"
-                           "[WinPos]\r\n"
-                           "  TOP = 1\r\n"
-                           "Unknown=keep me\r\n"
-                           "\r\n"
-                           "[Other]\n"
-                           "top=2\r\n"
-                           "[winpos]\r\n"
-                           "Top=3");
+             "[WinPos]\r\n"
+             "  TOP = 1\r\n"
+             "Unknown=keep me\r\n"
+             "\r\n"
+             "[Other]\n"
+             "top=2\r\n"
+             "[winpos]\r\n"
+             "Top=3");
     write("winpos", "Top", "250");
     EXPECT_EQ(readBytes(path), "; my settings\r\n"
                                "[WinPos]\r\n"
@@ -152,11 +152,11 @@ TEST_F(IniFileTest, WriteReplacesInPlaceAndLeavesOtherLinesByteForByte)
 TEST_F(IniFileTest, MissingKeyGoesAfterTheLastKeyOfItsSection)
 {
     withFile("[WinPos]\r\n"
-                           "Top=1\r\n"
-                           "; trailing comment\r\n"
-                           "\r\n"
-                           "[Wave]\r\n"
-                           "Chime=a.wav\r\n");
+             "Top=1\r\n"
+             "; trailing comment\r\n"
+             "\r\n"
+             "[Wave]\r\n"
+             "Chime=a.wav\r\n");
     write("WinPos", "Left", "-40");
     write("Wave", "Alarm", "");
     EXPECT_EQ(readBytes(path), "[WinPos]\r\n"
