@@ -26,6 +26,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
+#include "core/Version.h"
 #include "core/cli/CommandLine.h"
 #include "core/timing/MainEngine.h"
 #include "platform/qt/ApplicationService.h"
@@ -194,7 +195,7 @@ std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
         std::fputs(kronalo::UsageText().c_str(), stdout);
         return 0;
     case kronalo::CommandLine::Kind::Version:
-        std::printf("kronalo %s\n", KRONALO_VERSION);
+        std::printf("kronalo %s\n", kronalo::kVersion);
         return 0;
     case kronalo::CommandLine::Kind::Error:
         break;
@@ -248,7 +249,6 @@ int main(int argc, char* argv[])
     // hiding the last visible one must not.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Q_INIT_RESOURCE(icons);
     // The committed PNGs up to 128 px, read without SVG code or image plugins; 256 px
     // would only be held in memory and sent to the X server for no window-icon use.
     QApplication::setWindowIcon(

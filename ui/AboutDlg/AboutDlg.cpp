@@ -6,19 +6,13 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "core/Version.h"
 #include "timing/AppNames.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/PngIcon.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-// Outside any namespace, as the macro requires; the icon lives in a static
-// library that nothing else references.
-static void initIconResources()
-{
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace {
 
@@ -33,8 +27,6 @@ constexpr QPoint kLabel2{64, 64};
 constexpr QPoint kLabel4{64, 88};
 constexpr QRect kButton1{24, 120, 73, 25};
 constexpr QRect kButton2{136, 120, 75, 25};
-
-const QString kVersionText = u"Ver. 1.00"_s;
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QPoint topLeft)
 {
@@ -53,7 +45,6 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
                           | Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
-    initIconResources();
     setObjectName(u"About"_s);
     setWindowTitle(u"About"_s);
     setFont(kronalo::baseFont());
@@ -103,8 +94,9 @@ TAbout::~TAbout() = default;
 
 void TAbout::FormCreate()
 {
-    Label2->setText(kVersionText);
-    Label2->setAccessibleName(kVersionText);
+    const QString version = QString::fromUtf8(kronalo::kVersionText);
+    Label2->setText(version);
+    Label2->setAccessibleName(version);
     Label2->adjustSize();
 }
 

@@ -32,13 +32,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// The resources live in this static library; naming the initialiser keeps the
-// linker from dropping them.
-static void initDialogResources()
-{
-    Q_INIT_RESOURCE(AlSetDlg);
-}
-
 namespace kronalo {
 
 namespace {
@@ -155,7 +148,6 @@ TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* 
     , m_platform {platform}
     , m_compare {[&platform](std::string_view a, std::string_view b) { return platform.compareText(a, b); }}
 {
-    initDialogResources();
     buildWindow();
     FormCreate();
 }

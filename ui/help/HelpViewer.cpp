@@ -13,13 +13,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Outside the namespace, as the macro requires; the resource lives in a static
-// library that nothing else references.
-static void initHelpResources()
-{
-    Q_INIT_RESOURCE(help);
-}
-
 namespace kronalo {
 
 namespace {
@@ -41,7 +34,6 @@ HelpViewer::HelpViewer(QWidget* parent)
     , m_findNext(new QPushButton(u"次を検索"_s, this))
     , m_status(new QLabel(this))
 {
-    initHelpResources();
     setWindowTitle(u"Kronalo ヘルプ"_s);
     setObjectName(u"HelpViewer"_s);
     resize(640, 560);

@@ -25,12 +25,6 @@
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
 
-// Resources of a static library must be registered by name, outside any namespace.
-static void initPictures()
-{
-    Q_INIT_RESOURCE(pictures);
-}
-
 namespace kronalo {
 
 namespace {
@@ -90,7 +84,6 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     , m_engine {platform, *this}
     , m_caption {QStringLiteral("Kronalo")}
 {
-    initPictures();
     setObjectName(QStringLiteral("Form1"));
     // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
     setAccessibleRole(*this, QAccessible::Window);
