@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "EngineFixture.h"
 #include "platform/qt/TextCodec.h"
+#include "tests/support/EngineFixture.h"
 
 namespace kronalo {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FakePlatform.h"
-#include "timing/FormatElapsed.h"
-#include "timing/MainEngine.h"
+#include "core/timing/FormatElapsed.h"
+#include "core/timing/MainEngine.h"
+#include "tests/support/FakePlatform.h"
 
 namespace kronalo {
 namespace {

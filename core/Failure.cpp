@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Failure.h"
+#include "core/Failure.h"
 
 namespace kronalo {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chimes/ChimeList.h"
+#include "core/chimes/ChimeList.h"
 
 #include <algorithm>
 
-#include "Failure.h"
+#include "core/Failure.h"
 
 namespace kronalo {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/AtomicFile.h"
+#include "core/io/AtomicFile.h"
 
 namespace kronalo {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chimes/TimeText.h"
+#include "core/chimes/TimeText.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "Failure.h"
+#include "core/Failure.h"
 
 namespace kronalo {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/CommandLine.h"
+#include "core/cli/CommandLine.h"
 
 #include <array>
 #include <utility>

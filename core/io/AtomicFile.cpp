@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "io/AtomicFile.h"
+#include "core/io/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
-#include "Failure.h"
-#include "io/AtomicFile.h"
+#include "core/Failure.h"
+#include "core/io/AtomicFile.h"
 
 namespace kronalo {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings/PathRule.h"
+#include "core/settings/PathRule.h"
 
 namespace kronalo {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "timing/FormatElapsed.h"
+#include "core/timing/FormatElapsed.h"
 
 namespace kronalo {
 

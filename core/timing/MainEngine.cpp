@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "timing/MainEngine.h"
+#include "core/timing/MainEngine.h"
 
 #include <exception>
 #include <string>
 
-#include "Failure.h"
-#include "chimes/TimeText.h"
-#include "io/AtomicFile.h"
-#include "settings/IniFile.h"
-#include "settings/PathRule.h"
-#include "settings/SettingKeys.h"
-#include "timing/FormatElapsed.h"
+#include "core/Failure.h"
+#include "core/chimes/TimeText.h"
+#include "core/io/AtomicFile.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/PathRule.h"
+#include "core/settings/SettingKeys.h"
+#include "core/timing/FormatElapsed.h"
 
 namespace kronalo {
 

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "core/settings/SettingsLocation.h"
+#include "core/timing/AppNames.h"
+#include "core/timing/MainState.h"
+#include "core/timing/MainView.h"
 #include "platform/Platform.h"
-#include "settings/SettingsLocation.h"
-#include "timing/AppNames.h"
-#include "timing/MainState.h"
-#include "timing/MainView.h"
 
 namespace kronalo {
 

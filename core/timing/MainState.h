@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "chimes/ChimeList.h"
 #include "core/Color.h"
+#include "core/chimes/ChimeList.h"
 
 namespace kronalo {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ApplicationService.h"
+#include "platform/qt/ApplicationService.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LinuxPlatform.h"
+#include "platform/qt/LinuxPlatform.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +16,9 @@
 
 #include <unistd.h>
 
-#include "LocaleSettings.h"
-#include "TextCodec.h"
-#include "X11IconName.h"
+#include "platform/qt/LocaleSettings.h"
+#include "platform/qt/TextCodec.h"
+#include "platform/qt/X11IconName.h"
 
 namespace kronalo {
 

@@ -14,8 +14,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "SoundOutput.h"
 #include "platform/Platform.h"
+#include "platform/qt/SoundOutput.h"
 
 class QWidget;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LocaleSettings.h"
+#include "platform/qt/LocaleSettings.h"
 
 #include <QString>
 
-#include "TextCodec.h"
+#include "platform/qt/TextCodec.h"
 
 namespace kronalo {
 

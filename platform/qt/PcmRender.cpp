@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PcmRender.h"
+#include "platform/qt/PcmRender.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <QAudioFormat>
 #include <QByteArray>
 
-#include "WavDecoder.h"
 #include "platform/Platform.h"
+#include "platform/qt/WavDecoder.h"
 
 namespace kronalo {
 

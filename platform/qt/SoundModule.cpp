@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SoundOutput.h"
+#include "platform/qt/SoundOutput.h"
 
 #include <cstdio>
 #include <filesystem>

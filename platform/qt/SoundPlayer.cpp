@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SoundPlayer.h"
+#include "platform/qt/SoundPlayer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "PcmRender.h"
-#include "WavDecoder.h"
+#include "platform/qt/PcmRender.h"
+#include "platform/qt/WavDecoder.h"
 
 namespace kronalo {
 

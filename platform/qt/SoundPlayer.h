@@ -14,8 +14,8 @@
 #include <QByteArray>
 #include <QObject>
 
-#include "SoundOutput.h"
 #include "platform/Platform.h"
+#include "platform/qt/SoundOutput.h"
 
 class QAudioSink;
 

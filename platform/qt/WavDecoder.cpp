@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WavDecoder.h"
+#include "platform/qt/WavDecoder.h"
 
 #include <memory>
 #include <new>

@@ -13,11 +13,11 @@
 #include <iterator>
 #include <string>
 
-#include "FakeMainView.h"
-#include "FakePlatform.h"
-#include "TempFolder.h"
-#include "chimes/ChimeList.h"
-#include "timing/MainEngine.h"
+#include "core/chimes/ChimeList.h"
+#include "core/timing/MainEngine.h"
+#include "tests/support/FakeMainView.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TempFolder.h"
 
 using namespace kronalo;
 using kronalo::test::FakeMainView;

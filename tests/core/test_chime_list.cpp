@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Failure.h"
-#include "TempFolder.h"
-#include "chimes/ChimeList.h"
+#include "core/Failure.h"
+#include "core/chimes/ChimeList.h"
+#include "tests/support/TempFolder.h"
 
 namespace kronalo::test {
 namespace {

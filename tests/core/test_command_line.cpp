@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
+#include "core/cli/CommandLine.h"
 
 namespace kronalo::test {
 namespace {

@@ -20,12 +20,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FakeMainView.h"
-#include "FakePlatform.h"
-#include "Failure.h"
-#include "TempFolder.h"
-#include "chimes/ChimeList.h"
-#include "timing/MainEngine.h"
+#include "core/Failure.h"
+#include "core/chimes/ChimeList.h"
+#include "core/timing/MainEngine.h"
+#include "tests/support/FakeMainView.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TempFolder.h"
 
 namespace kronalo::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "EngineFixture.h"
-#include "Failure.h"
-#include "timing/FormatElapsed.h"
+#include "core/Failure.h"
+#include "core/timing/FormatElapsed.h"
+#include "tests/support/EngineFixture.h"
 
 namespace kronalo::test {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <sys/stat.h>
 
-#include "Failure.h"
-#include "TempFolder.h"
-#include "io/AtomicFile.h"
-#include "settings/IniFile.h"
-#include "settings/SettingKeys.h"
+#include "core/Failure.h"
+#include "core/io/AtomicFile.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingKeys.h"
+#include "tests/support/TempFolder.h"
 
 namespace kronalo::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "settings/IntegerRule.h"
-#include "settings/PathRule.h"
+#include "core/settings/IntegerRule.h"
+#include "core/settings/PathRule.h"
 
 namespace kronalo::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "EngineFixture.h"
-#include "timing/FormatElapsed.h"
+#include "core/timing/FormatElapsed.h"
+#include "tests/support/EngineFixture.h"
 
 namespace kronalo::test {
 namespace {

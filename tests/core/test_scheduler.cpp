@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "EngineFixture.h"
-#include "Failure.h"
+#include "core/Failure.h"
+#include "tests/support/EngineFixture.h"
 
 namespace kronalo::test {
 namespace {

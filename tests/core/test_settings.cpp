@@ -7,9 +7,9 @@
 
 #include <sys/stat.h>
 
-#include "EngineFixture.h"
-#include "Failure.h"
-#include "TempFolder.h"
+#include "core/Failure.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace kronalo::test {
 namespace {

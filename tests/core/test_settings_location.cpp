@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "settings/SettingsLocation.h"
+#include "core/settings/SettingsLocation.h"
 
 namespace kronalo::test {
 namespace {

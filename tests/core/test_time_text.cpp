@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Failure.h"
-#include "chimes/TimeText.h"
+#include "core/Failure.h"
+#include "core/chimes/TimeText.h"
 
 namespace kronalo::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "chimes/ChimeList.h"
+#include "core/chimes/ChimeList.h"
 
 using namespace kronalo;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 using namespace kronalo;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/IntegerRule.h"
+#include "core/settings/IntegerRule.h"
 
 using namespace kronalo;
 

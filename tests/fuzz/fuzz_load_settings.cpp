@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "FakeMainView.h"
-#include "FakePlatform.h"
-#include "timing/MainEngine.h"
+#include "core/timing/MainEngine.h"
+#include "tests/support/FakeMainView.h"
+#include "tests/support/FakePlatform.h"
 
 using namespace kronalo;
 using kronalo::test::FakeMainView;

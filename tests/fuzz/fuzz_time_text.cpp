@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Failure.h"
-#include "chimes/TimeText.h"
+#include "core/Failure.h"
+#include "core/chimes/TimeText.h"
 
 using namespace kronalo;
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "FakeMainView.h"
-#include "FakePlatform.h"
-#include "TempFolder.h"
-#include "timing/MainEngine.h"
+#include "core/timing/MainEngine.h"
+#include "tests/support/FakeMainView.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/TempFolder.h"
 
 namespace kronalo::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "timing/MainView.h"
+#include "core/timing/MainView.h"
 
 namespace kronalo::test {
 

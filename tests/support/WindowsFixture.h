@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "FakePlatform.h"
+#include "tests/support/FakePlatform.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AddMes/AddMes.h"
 #include "ui/AlSetDlg/AlSetDlg.h"

@@ -24,7 +24,7 @@
 #include <qpa/qplatformintegration.h>
 #include <QtGui/private/qguiapplication_p.h>
 
-#include "WindowsFixture.h"
+#include "tests/support/WindowsFixture.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/SpinEdit.h"
 

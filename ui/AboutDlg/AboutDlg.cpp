@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "core/Version.h"
-#include "timing/AppNames.h"
+#include "core/timing/AppNames.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/PngIcon.h"

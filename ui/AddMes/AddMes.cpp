@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "chimes/TimeText.h"
 #include "core/Failure.h"
+#include "core/chimes/TimeText.h"
 #include "platform/Platform.h"
 #include "platform/qt/TextCodec.h"
 #include "ui/shared/Fonts.h"

@@ -12,7 +12,7 @@
 
 #include <QDialog>
 
-#include "timing/MainEngine.h"
+#include "core/timing/MainEngine.h"
 
 class QCheckBox;
 class QColorDialog;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TF_CountDown.h"
+#include "ui/CountDwn/TF_CountDown.h"
 
 #include <QEvent>
 #include <QLabel>

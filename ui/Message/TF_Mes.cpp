@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TF_Mes.h"
+#include "ui/Message/TF_Mes.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TForm1.h"
+#include "ui/main_window/TForm1.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Centering.h"
+#include "ui/shared/Centering.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Colors.h"
+#include "ui/shared/Colors.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Guard.h"
+#include "ui/shared/Guard.h"
 
 #include <exception>
 #include <memory>

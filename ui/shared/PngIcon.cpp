@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PngIcon.h"
+#include "ui/shared/PngIcon.h"
 
 #include <algorithm>
 #include <utility>

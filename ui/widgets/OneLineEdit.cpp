@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OneLineEdit.h"
+#include "ui/widgets/OneLineEdit.h"
 
 #include <algorithm>
 #include <limits>

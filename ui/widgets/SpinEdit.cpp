@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include "core/settings/IntegerRule.h"
 #include "platform/Platform.h"
-#include "settings/IntegerRule.h"
 #include "ui/shared/Accessibility.h"
 #include "ui/widgets/WidgetAccessibility.h"
 

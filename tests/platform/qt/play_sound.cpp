@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "LinuxPlatform.h"
-#include "SoundPlayer.h"
+#include "platform/qt/LinuxPlatform.h"
+#include "platform/qt/SoundPlayer.h"
 
 int main(int argc, char** argv)
 {

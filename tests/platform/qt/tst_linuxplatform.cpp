@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "LinuxPlatform.h"
-#include "SoundPlayer.h"
+#include "platform/qt/LinuxPlatform.h"
+#include "platform/qt/SoundPlayer.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;

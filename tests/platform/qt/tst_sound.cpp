@@ -14,8 +14,8 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
-#include "PcmRender.h"
-#include "WavDecoder.h"
+#include "platform/qt/PcmRender.h"
+#include "platform/qt/WavDecoder.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;

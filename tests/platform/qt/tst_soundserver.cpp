@@ -14,8 +14,8 @@
 
 #include <sndfile.h>
 
-#include "LinuxPlatform.h"
-#include "SoundPlayer.h"
+#include "platform/qt/LinuxPlatform.h"
+#include "platform/qt/SoundPlayer.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;

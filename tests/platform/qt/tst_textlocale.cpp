@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <QTest>
 
-#include "LocaleSettings.h"
-#include "TextCodec.h"
+#include "platform/qt/LocaleSettings.h"
+#include "platform/qt/TextCodec.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;

@@ -14,8 +14,8 @@
 
 #include <xcb/xcb.h>
 
-#include "LinuxPlatform.h"
-#include "WindowPlacement.h"
+#include "platform/qt/LinuxPlatform.h"
+#include "platform/qt/WindowPlacement.h"
 
 using namespace kronalo;
 

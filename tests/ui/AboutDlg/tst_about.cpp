@@ -12,8 +12,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-#include "FakePlatform.h"
-#include "ModalDialog.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/ModalDialog.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/help/HelpViewer.h"
 

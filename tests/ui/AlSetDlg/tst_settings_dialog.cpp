@@ -22,11 +22,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeMainView.h"
-#include "FakePlatform.h"
-#include "ModalDialog.h"
-#include "timing/FormatElapsed.h"
-#include "timing/MainEngine.h"
+#include "core/timing/FormatElapsed.h"
+#include "core/timing/MainEngine.h"
+#include "tests/support/FakeMainView.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/ModalDialog.h"
 #include "ui/AddMes/AddMes.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/shared/Colors.h"

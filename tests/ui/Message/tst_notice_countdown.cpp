@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "WindowsFixture.h"
+#include "tests/support/WindowsFixture.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;

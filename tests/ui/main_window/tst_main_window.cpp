@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "FakePlatform.h"
-#include "ModalDialog.h"
-#include "WindowsFixture.h"
 #include "core/Failure.h"
 #include "core/chimes/ChimeList.h"
 #include "core/chimes/TimeText.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/WindowsFixture.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/main_window/TForm1.h"
 #include "ui/shared/Guard.h"

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "FakePlatform.h"
-#include "ModalDialog.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/ModalDialog.h"
 #include "ui/main_window/TForm1.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "FakePlatform.h"
+#include "tests/support/FakePlatform.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/SpinEdit.h"
 
