@@ -43,6 +43,8 @@
 #include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/help/HelpViewer.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
@@ -105,8 +107,8 @@ bool waylandPluginInstalled()
     QStringList folders {QLibraryInfo::path(QLibraryInfo::PluginsPath)};
     folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
     for (const QString& folder : std::as_const(folders)) {
-        const QDir platforms(folder + QStringLiteral("/platforms"));
-        if (!platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+        const QDir platforms(folder + u"/platforms"_s);
+        if (!platforms.entryList({u"libqwayland*.so"_s}, QDir::Files).isEmpty())
             return true;
     }
     return false;
@@ -192,7 +194,7 @@ std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
     case kronalo::CommandLine::Kind::Run:
         return std::nullopt;
     case kronalo::CommandLine::Kind::Help:
-        std::fputs(kronalo::UsageText().c_str(), stdout);
+        std::fputs(kronalo::usageText().c_str(), stdout);
         return 0;
     case kronalo::CommandLine::Kind::Version:
         std::printf("kronalo %s\n", kronalo::kVersion);
@@ -201,7 +203,7 @@ std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
         break;
     }
     std::fprintf(stderr, "kronalo: %s\n%sTry 'kronalo --help' for more information.\n",
-                 commandLine.error.c_str(), kronalo::ShortUsageText().c_str());
+                 commandLine.error.c_str(), kronalo::shortUsageText().c_str());
     return 2;
 }
 
@@ -209,13 +211,13 @@ std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
-    const kronalo::CommandLine commandLine = kronalo::ParseCommandLine({argv + 1, argv + argc});
+    const kronalo::CommandLine commandLine = kronalo::parseCommandLine({argv + 1, argv + argc});
     if (const auto exitCode = answerCommandLine(commandLine))
         return *exitCode;
 
     QStringList actions;
     for (const kronalo::ButtonAction action : commandLine.actions)
-        actions.append(QString::fromLatin1(kronalo::ActionName(action)));
+        actions.append(QString::fromLatin1(kronalo::actionName(action)));
     // A running Kronalo is looked for before any display is opened, so that a
     // request handed over costs little more than starting the process.
     {
@@ -252,8 +254,8 @@ int main(int argc, char* argv[])
     // The committed PNGs up to 128 px, read without SVG code or image plugins; 256 px
     // would only be held in memory and sent to the X server for no window-icon use.
     QApplication::setWindowIcon(
-        kronalo::pngIcon(QStringLiteral(":/icons/kronalo-%1.png"), {16, 22, 24, 32, 48, 64, 128}));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kronalo.Kronalo"));
+        kronalo::pngIcon(u":/icons/kronalo-%1.png"_s, {16, 22, 24, 32, 48, 64, 128}));
+    QGuiApplication::setDesktopFileName(u"io.github.kronalo.Kronalo"_s);
 
     kronalo::LinuxPlatform platform;
     platform.setApplicationTitle(kronalo::kAppTitle);
@@ -319,7 +321,7 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&platform, &form, &engine](QSessionManager& manager) {
                          bool saved = false;
-                         kronalo::Guarded(platform, &form, [&] { saved = engine.FormCloseQuery(); });
+                         kronalo::guarded(platform, &form, [&] { saved = engine.FormCloseQuery(); });
                          if (!saved)
                              manager.cancel();
                      });
@@ -330,7 +332,7 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&service, &kronalo::ApplicationService::actionRequested, &form,
                      [&form](const QString& name) {
-                         if (const auto action = kronalo::ActionFromName(name.toStdString()))
+                         if (const auto action = kronalo::actionFromName(name.toStdString()))
                              pressButton(form, *action);
                      });
 

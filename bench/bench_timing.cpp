@@ -64,7 +64,7 @@ void BM_FormatElapsedTo(benchmark::State& state)
     auto ms = static_cast<std::uint32_t>(state.range(0));
     char text[16];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FormatElapsedTo(ms, text));
+        benchmark::DoNotOptimize(formatElapsedTo(ms, text));
         benchmark::ClobberMemory();
         ms += 10;
     }

@@ -3,7 +3,7 @@
 
 namespace kronalo {
 
-std::string FormatMessage(const std::string& pattern, const std::string& argument)
+std::string formatMessage(const std::string& pattern, const std::string& argument)
 {
     std::string text = pattern;
     if (auto at = text.find("%s"); at != std::string::npos)
@@ -12,13 +12,13 @@ std::string FormatMessage(const std::string& pattern, const std::string& argumen
 }
 
 Failure::Failure(const std::string& pattern, const std::string& quoted)
-    : std::runtime_error(FormatMessage(pattern, quoted))
+    : std::runtime_error(formatMessage(pattern, quoted))
     , m_pattern {pattern}
     , m_quoted {quoted}
 {
 }
 
-std::string ReportText(const std::string& failureText)
+std::string reportText(const std::string& failureText)
 {
     if (!failureText.empty()) {
         const auto last = static_cast<unsigned char>(failureText.back());

@@ -26,10 +26,10 @@ private:
 };
 
 // Replaces the first "%s" of a message with the argument.
-std::string FormatMessage(const std::string& pattern, const std::string& argument);
+std::string formatMessage(const std::string& pattern, const std::string& argument);
 
 // The text the standard error report shows: the failure's text followed by "."
 // unless it already ends in "." or in a character that sorts before it.
-std::string ReportText(const std::string& failureText);
+std::string reportText(const std::string& failureText);
 
 } // namespace kronalo

@@ -7,24 +7,24 @@
 
 namespace kronalo {
 
-std::string TimeTextOf(std::string_view entry)
+std::string timeTextOf(std::string_view entry)
 {
     const auto eq = entry.find('=');
     return eq == std::string_view::npos ? std::string() : std::string(entry.substr(0, eq));
 }
 
-std::string MessageOf(std::string_view entry)
+std::string messageOf(std::string_view entry)
 {
     const auto eq = entry.find('=');
     return eq == std::string_view::npos ? std::string() : std::string(entry.substr(eq + 1));
 }
 
-bool HasSeparator(std::string_view entry)
+bool hasSeparator(std::string_view entry)
 {
     return entry.find('=') != std::string_view::npos;
 }
 
-EntryParts SplitEntry(std::string_view entry)
+EntryParts splitEntry(std::string_view entry)
 {
     const auto eq = entry.find('=');
     if (eq == std::string_view::npos)
@@ -32,7 +32,7 @@ EntryParts SplitEntry(std::string_view entry)
     return {std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1))};
 }
 
-std::string JoinEntry(std::string_view timeText, std::string_view message)
+std::string joinEntry(std::string_view timeText, std::string_view message)
 {
     std::string entry;
     entry.reserve(timeText.size() + 1 + message.size());
@@ -42,14 +42,14 @@ std::string JoinEntry(std::string_view timeText, std::string_view message)
 
 std::string TimeTextAt(const ChimeList& list, std::size_t index)
 {
-    return TimeTextOf(list.at(index));
+    return timeTextOf(list.at(index));
 }
 
 std::string MessageFor(const ChimeList& list, std::string_view timeText, const TextCompare& compare)
 {
     for (const std::string& entry : list) {
-        if (HasSeparator(entry) && compare(TimeTextOf(entry), timeText) == 0)
-            return MessageOf(entry);
+        if (hasSeparator(entry) && compare(timeTextOf(entry), timeText) == 0)
+            return messageOf(entry);
     }
     return {};
 }
@@ -63,7 +63,7 @@ void SortChimeList(ChimeList& list, const TextCompare& compare)
                      [&compare](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
 }
 
-std::size_t SortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare)
+std::size_t sortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare)
 {
     const auto at = std::upper_bound(list.begin(), list.end(), entry, [&compare](std::string_view e, const std::string& row) {
         return compare(e, row) < 0;
@@ -71,7 +71,7 @@ std::size_t SortedPosition(const ChimeList& list, std::string_view entry, const 
     return static_cast<std::size_t>(at - list.begin());
 }
 
-ChimeList SplitDataFile(std::string_view bytes)
+ChimeList splitDataFile(std::string_view bytes)
 {
     if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
         bytes = bytes.substr(0, nul);
@@ -90,7 +90,7 @@ ChimeList SplitDataFile(std::string_view bytes)
     return list;
 }
 
-std::string JoinDataFile(const ChimeList& list)
+std::string joinDataFile(const ChimeList& list)
 {
     std::string bytes;
     for (const std::string& entry : list) {
@@ -100,21 +100,21 @@ std::string JoinDataFile(const ChimeList& list)
     return bytes;
 }
 
-void LoadChimeFile(const std::string& path, ChimeList& list)
+void loadChimeFile(const std::string& path, ChimeList& list)
 {
-    if (!io::IsExistingFile(path))
+    if (!io::isExistingFile(path))
         return;
-    auto bytes = io::ReadWholeFile(path);
+    auto bytes = io::readWholeFile(path);
     if (!bytes)
         throw Failure(kCannotOpenMessage, path);
-    list = SplitDataFile(*bytes);
+    list = splitDataFile(*bytes);
 }
 
-void SaveChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks)
+void saveChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks)
 {
-    if (!io::IsExistingFile(path))
+    if (!io::isExistingFile(path))
         return;
-    switch (io::ReplaceFileAtomically(path, JoinDataFile(list), hooks)) {
+    switch (io::replaceFileAtomically(path, joinDataFile(list), hooks)) {
     case io::ReplaceError::None:
         return;
     case io::ReplaceError::CannotCreate:

@@ -20,11 +20,11 @@ inline constexpr const char* kCannotCreateMessage = "ファイル %s を作成�
 inline constexpr const char* kWriteErrorMessage = "ストリームへの書き込みエラー";
 
 // The characters before the first "=" (empty when there is none).
-std::string TimeTextOf(std::string_view entry);
+std::string timeTextOf(std::string_view entry);
 // The characters after the first "=" (empty when there is none).
-std::string MessageOf(std::string_view entry);
+std::string messageOf(std::string_view entry);
 // Whether the entry holds an "=".
-bool HasSeparator(std::string_view entry);
+bool hasSeparator(std::string_view entry);
 
 // An entry as the entry editor shows it: the time text before the first "=" and
 // the message after it; an entry without "=" is all message.
@@ -32,8 +32,8 @@ struct EntryParts {
     std::string timeText;
     std::string message;
 };
-EntryParts SplitEntry(std::string_view entry);
-std::string JoinEntry(std::string_view timeText, std::string_view message);
+EntryParts splitEntry(std::string_view entry);
+std::string joinEntry(std::string_view timeText, std::string_view message);
 
 std::string TimeTextAt(const ChimeList& list, std::size_t index);
 // The message of the first entry with "=" whose time text compares equal.
@@ -43,19 +43,19 @@ std::string MessageFor(const ChimeList& list, std::string_view timeText, const T
 void SortChimeList(ChimeList& list, const TextCompare& compare);
 // Where an entry goes in a list so sorted: after the last entry that does not sort
 // above it, so entries that compare equal keep the order they came in.
-std::size_t SortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare);
+std::size_t sortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare);
 
 // Data file text: CR LF, lone LF and lone CR end lines; a NUL ends the text; a
 // final line end adds no empty entry.
-ChimeList SplitDataFile(std::string_view bytes);
+ChimeList splitDataFile(std::string_view bytes);
 // Every entry followed by CR LF.
-std::string JoinDataFile(const ChimeList& list);
+std::string joinDataFile(const ChimeList& list);
 
 // Replaces the list with the file's entries when a file exists at the path;
 // throws Failure("ファイル <path> は開けません") when it exists but cannot be read.
-void LoadChimeFile(const std::string& path, ChimeList& list);
+void loadChimeFile(const std::string& path, ChimeList& list);
 // Rewrites an existing file from the list (atomically); nothing when there is no
 // file. Throws Failure with kCannotCreateMessage or kWriteErrorMessage.
-void SaveChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks = nullptr);
+void saveChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks = nullptr);
 
 } // namespace kronalo

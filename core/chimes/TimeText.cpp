@@ -181,7 +181,7 @@ double ParseTimeText(std::string_view text, const RegionalSettings& regional)
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
-long long MillisecondsOfDay(double timeOfDay)
+long long millisecondsOfDay(double timeOfDay)
 {
     if (!std::isfinite(timeOfDay))
         return 0;
@@ -193,7 +193,7 @@ long long MillisecondsOfDay(double timeOfDay)
 
 std::string FormatTimeText(double timeOfDay, const RegionalSettings& regional)
 {
-    const long long seconds = MillisecondsOfDay(timeOfDay) / 1000;
+    const long long seconds = millisecondsOfDay(timeOfDay) / 1000;
     const std::string_view separator = firstCharacter(regional.timeSeparator, ":");
     std::string text = twoDigits(seconds / 3600);
     text += separator;
@@ -203,9 +203,9 @@ std::string FormatTimeText(double timeOfDay, const RegionalSettings& regional)
     return text;
 }
 
-std::string FormatTimeOfDay(double timeOfDay, const RegionalSettings& regional)
+std::string formatTimeOfDay(double timeOfDay, const RegionalSettings& regional)
 {
-    const long long seconds = MillisecondsOfDay(timeOfDay) / 1000;
+    const long long seconds = millisecondsOfDay(timeOfDay) / 1000;
     const long long hour24 = seconds / 3600;
     long long hour = hour24;
     if (regional.twelveHour) {

@@ -21,9 +21,9 @@ double ParseTimeText(std::string_view text, const RegionalSettings& regional);
 std::string FormatTimeText(double timeOfDay, const RegionalSettings& regional);
 
 // A time of day in the user's long time pattern, as the caption clock shows it.
-std::string FormatTimeOfDay(double timeOfDay, const RegionalSettings& regional);
+std::string formatTimeOfDay(double timeOfDay, const RegionalSettings& regional);
 
 // Milliseconds since midnight, the time of day taken to the nearest millisecond.
-long long MillisecondsOfDay(double timeOfDay);
+long long millisecondsOfDay(double timeOfDay);
 
 } // namespace kronalo

@@ -35,7 +35,7 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view name)
 
 } // namespace
 
-std::string_view ActionName(ButtonAction action)
+std::string_view actionName(ButtonAction action)
 {
     for (const auto& [a, name] : kActions) {
         if (a == action)
@@ -44,7 +44,7 @@ std::string_view ActionName(ButtonAction action)
     return {};
 }
 
-std::optional<ButtonAction> ActionFromName(std::string_view name)
+std::optional<ButtonAction> actionFromName(std::string_view name)
 {
     for (const auto& [action, n] : kActions) {
         if (n == name)
@@ -53,7 +53,7 @@ std::optional<ButtonAction> ActionFromName(std::string_view name)
     return std::nullopt;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args)
+CommandLine parseCommandLine(const std::vector<std::string>& args)
 {
     CommandLine result;
     bool help = false;
@@ -75,7 +75,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             continue;
         }
         if (arg.starts_with("--")) {
-            if (const auto action = ActionFromName(arg.substr(2))) {
+            if (const auto action = actionFromName(arg.substr(2))) {
                 result.actions.push_back(*action);
                 continue;
             }
@@ -105,15 +105,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     return result;
 }
 
-std::string ShortUsageText()
+std::string shortUsageText()
 {
     return "Usage: kronalo [--start-stop] [--reset] [--backlight]\n"
            "       kronalo --help | --version\n";
 }
 
-std::string UsageText()
+std::string usageText()
 {
-    return ShortUsageText() +
+    return shortUsageText() +
            "\n"
            "Starts Kronalo, or brings the one already running in this desktop session to the front.\n"
            "\n"

@@ -21,14 +21,14 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program name.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The name an action has on the session bus and in the desktop entry ("start-stop").
-std::string_view ActionName(ButtonAction action);
-std::optional<ButtonAction> ActionFromName(std::string_view name);
+std::string_view actionName(ButtonAction action);
+std::optional<ButtonAction> actionFromName(std::string_view name);
 
 // The text of --help, and the short form printed with an error.
-std::string UsageText();
-std::string ShortUsageText();
+std::string usageText();
+std::string shortUsageText();
 
 } // namespace kronalo

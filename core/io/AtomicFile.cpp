@@ -146,7 +146,7 @@ bool isTemporaryName(std::string_view name, std::string_view prefix)
 // file that grows, and the old bytes, kept in memory, are put back.
 ReplaceError rewriteInPlace(const std::string& target, const std::string& bytes, const ReplaceHooks* hooks)
 {
-    const std::optional<std::string> oldBytes = ReadWholeFile(target);
+    const std::optional<std::string> oldBytes = readWholeFile(target);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return ReplaceError::CannotCreate;
@@ -187,7 +187,7 @@ mode_t currentUmask()
 
 } // namespace
 
-bool IsExistingFile(const std::string& path)
+bool isExistingFile(const std::string& path)
 {
     if (path.empty())
         return false;
@@ -195,7 +195,7 @@ bool IsExistingFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
+std::optional<std::string> readWholeFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -218,7 +218,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& bytes, const ReplaceHooks* hooks)
+ReplaceError replaceFileAtomically(const std::string& path, const std::string& bytes, const ReplaceHooks* hooks)
 {
     if (path.empty())
         return ReplaceError::CannotCreate;
@@ -268,7 +268,7 @@ ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& b
     return ReplaceError::None;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b)
+bool isSameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {};
     struct stat sb {};
@@ -276,7 +276,7 @@ bool IsSameFile(const std::string& a, const std::string& b)
            && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void RemoveStaleTemporaries(const std::string& path, std::chrono::seconds maxAge,
+void removeStaleTemporaries(const std::string& path, std::chrono::seconds maxAge,
                             std::chrono::system_clock::time_point now)
 {
     if (path.empty())

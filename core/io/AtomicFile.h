@@ -11,10 +11,10 @@
 namespace kronalo::io {
 
 // True when a regular file (not a folder) is present at the path; "" never is.
-bool IsExistingFile(const std::string& path);
+bool isExistingFile(const std::string& path);
 
 // Reads all bytes of a file. nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+std::optional<std::string> readWholeFile(const std::string& path);
 
 enum class ReplaceError {
     None,
@@ -37,16 +37,16 @@ struct ReplaceHooks {
 // When no temporary can be made beside an existing target that may itself be
 // written (a read-only folder), the target is rewritten in place instead: that
 // cannot survive a crash half-way, but a failed write puts the old bytes back.
-ReplaceError ReplaceFileAtomically(const std::string& path, const std::string& bytes,
+ReplaceError replaceFileAtomically(const std::string& path, const std::string& bytes,
                                    const ReplaceHooks* hooks = nullptr);
 
 // True when both paths name the same existing file (links followed).
-bool IsSameFile(const std::string& a, const std::string& b);
+bool isSameFile(const std::string& a, const std::string& b);
 
 // Removes the temporaries a killed replacement of the file at path left beside it
 // (hidden, named after the file, six random characters) once they are older than
 // maxAge. Nothing else is touched, and failures are ignored.
-void RemoveStaleTemporaries(const std::string& path, std::chrono::seconds maxAge = std::chrono::minutes(1),
+void removeStaleTemporaries(const std::string& path, std::chrono::seconds maxAge = std::chrono::minutes(1),
                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 } // namespace kronalo::io

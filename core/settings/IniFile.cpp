@@ -77,12 +77,12 @@ bool hasLineBreak(std::string_view text)
 
 } // namespace
 
-std::string_view TrimmedValue(std::string_view value)
+std::string_view trimmedValue(std::string_view value)
 {
     return trimmed(value);
 }
 
-IniDocument IniDocument::Parse(std::string_view bytes)
+IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument doc;
     std::size_t start = 0;
@@ -99,7 +99,7 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     return doc;
 }
 
-bool IniDocument::Find(std::string_view section, std::string_view key, std::string& value) const
+bool IniDocument::find(std::string_view section, std::string_view key, std::string& value) const
 {
     bool inSection = false;
     bool seenSection = false;
@@ -126,7 +126,7 @@ bool IniDocument::Find(std::string_view section, std::string_view key, std::stri
     return false;
 }
 
-std::string IniDocument::NewLineEnd() const
+std::string IniDocument::newLineEnd() const
 {
     // A file written with LF only stays that way; anything else gets CR LF.
     bool anyEnd = false;
@@ -140,12 +140,12 @@ std::string IniDocument::NewLineEnd() const
     return anyEnd ? "\n" : "\r\n";
 }
 
-void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value)
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
 {
     // A line break would split the entry into lines of its own; such a value is not stored.
-    if (!IsStorable(section, key, value))
+    if (!isStorable(section, key, value))
         return;
-    const std::string newEnd = NewLineEnd();
+    const std::string newEnd = newLineEnd();
     auto insertLine = [&](std::size_t at, std::string text) {
         if (at > 0 && m_lines[at - 1].end.empty())
             m_lines[at - 1].end = newEnd;
@@ -184,7 +184,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     insertLine(lastKeyLine + 1, std::string(key) + "=" + std::string(value));
 }
 
-bool IniDocument::IsStorable(std::string_view section, std::string_view key, std::string_view value)
+bool IniDocument::isStorable(std::string_view section, std::string_view key, std::string_view value)
 {
     // Only what reads back as it was written: the reader trims names and values,
     // takes ";" and "#" lines for comments and a line opening with "[" for a section.
@@ -196,7 +196,7 @@ bool IniDocument::IsStorable(std::string_view section, std::string_view key, std
            && section.find(']') == std::string_view::npos;
 }
 
-std::string IniDocument::Serialize() const
+std::string IniDocument::serialize() const
 {
     std::string bytes;
     for (const Line& line : m_lines) {
@@ -208,23 +208,23 @@ std::string IniDocument::Serialize() const
 
 IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
 
-IniDocument IniFile::Load() const
+IniDocument IniFile::load() const
 {
     // Only a regular file is read: a folder or a pipe of that name reads as no file.
-    if (!io::IsExistingFile(m_path))
+    if (!io::isExistingFile(m_path))
         return {};
-    return IniDocument::Parse(io::ReadWholeFile(m_path).value_or(std::string()));
+    return IniDocument::parse(io::readWholeFile(m_path).value_or(std::string()));
 }
 
-void IniFile::Store(const IniDocument& doc)
+void IniFile::store(const IniDocument& doc)
 {
-    switch (io::ReplaceFileAtomically(m_path, doc.Serialize())) {
+    switch (io::replaceFileAtomically(m_path, doc.serialize())) {
     case io::ReplaceError::None:
         return;
     case io::ReplaceError::CannotCreate:
-        throw Failure(FormatMessage("ファイル %s を作成できません", m_path));
+        throw Failure(formatMessage("ファイル %s を作成できません", m_path));
     case io::ReplaceError::WriteFailed:
-        throw Failure(FormatMessage("ファイル %s への書き込みエラー", m_path));
+        throw Failure(formatMessage("ファイル %s への書き込みエラー", m_path));
     }
 }
 

@@ -19,28 +19,28 @@ public:
     static constexpr std::size_t kMaxValueBytes = 2047;
 
     // Splits bytes into lines (CR LF, LF or CR end a line).
-    static IniDocument Parse(std::string_view bytes);
+    static IniDocument parse(std::string_view bytes);
 
     // The value of the first matching key in the first matching section, without
     // the blanks around it, cut to 2047 bytes. False (value untouched) when there
     // is no such key.
-    bool Find(std::string_view section, std::string_view key, std::string& value) const;
+    bool find(std::string_view section, std::string_view key, std::string& value) const;
     // Replaces the value in place, or adds the key after the last key of its
-    // section, or adds the section at the end. A call that IsStorable refuses
+    // section, or adds the section at the end. A call that isStorable refuses
     // changes nothing.
-    void Set(std::string_view section, std::string_view key, std::string_view value);
+    void set(std::string_view section, std::string_view key, std::string_view value);
 
     // False when the names or the value would not survive a write and a read: a
     // line break, an empty key, blanks around a name or value, "=" in the key or
     // "]" in the section name.
-    static bool IsStorable(std::string_view section, std::string_view key, std::string_view value);
+    static bool isStorable(std::string_view section, std::string_view key, std::string_view value);
 
     // The bytes to write back: unchanged lines as read, line ends as read; new
     // lines end with CR LF, or with LF in a file that uses LF only.
-    std::string Serialize() const;
+    std::string serialize() const;
 
 private:
-    std::string NewLineEnd() const;
+    std::string newLineEnd() const;
 
     struct Line {
         std::string text;
@@ -50,7 +50,7 @@ private:
 };
 
 // The value without the blanks around it, as a read gives it back.
-std::string_view TrimmedValue(std::string_view value);
+std::string_view trimmedValue(std::string_view value);
 
 // A settings file on disk: read whole into a document, and replaced whole by one.
 class IniFile {
@@ -60,9 +60,9 @@ public:
     const std::string& path() const { return m_path; }
 
     // Reads the document (empty when the file is missing or unreadable).
-    IniDocument Load() const;
+    IniDocument load() const;
     // Replaces the file atomically with the document; throws Failure naming the file.
-    void Store(const IniDocument& doc);
+    void store(const IniDocument& doc);
 
 private:
     std::string m_path;

@@ -57,7 +57,7 @@ std::optional<std::int32_t> parseDecimal(std::string_view text)
 
 } // namespace
 
-std::optional<std::int32_t> ParseIntegerText(std::string_view text)
+std::optional<std::int32_t> parseIntegerText(std::string_view text)
 {
     // "0x" at the very start counts as "$" only when something follows it; the
     // hexadecimal prefixes below cover the rest.

@@ -11,6 +11,6 @@ namespace kronalo {
 // sign and decimal digits within 32 bits, or a hexadecimal pattern after "$", "x",
 // "X", "0x" or "0X" taken as a signed 32-bit value ("$FFFFFFFF" is -1).
 // nullopt when the text breaks the rule.
-std::optional<std::int32_t> ParseIntegerText(std::string_view text);
+std::optional<std::int32_t> parseIntegerText(std::string_view text);
 
 } // namespace kronalo

@@ -3,7 +3,7 @@
 
 namespace kronalo {
 
-std::string ReplaceExtension(std::string_view path, std::string_view ext)
+std::string replaceExtension(std::string_view path, std::string_view ext)
 {
     const auto slash = path.rfind('/');
     const auto nameStart = slash == std::string_view::npos ? 0 : slash + 1;

@@ -8,6 +8,6 @@ namespace kronalo {
 
 // Replaces a path's extension (from the last "." after the last "/") with ext,
 // or appends ext when the file name has none: "/a.b/kronalo" -> "/a.b/kronalo.ini".
-std::string ReplaceExtension(std::string_view path, std::string_view ext);
+std::string replaceExtension(std::string_view path, std::string_view ext);
 
 } // namespace kronalo

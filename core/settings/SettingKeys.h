@@ -45,7 +45,7 @@ struct SettingKey {
 };
 
 // Colours are stored as the signed 32-bit number of their 0x00BBGGRR value.
-constexpr std::int32_t StoredColor(TColor color)
+constexpr std::int32_t storedColor(TColor color)
 {
     return static_cast<std::int32_t>(color);
 }
@@ -58,10 +58,10 @@ inline constexpr std::array<SettingKey, 11> kSettingKeys{{
     {SettingId::AlarmWave, "Wave", "Alarm", SettingType::Text, std::nullopt},
     {SettingId::DataFile, "Data", "File", SettingType::Text, std::nullopt},
     {SettingId::CountDown, "Data", "CountDown", SettingType::Integer, 0},
-    {SettingId::BackColor, "Color", "Back", SettingType::Integer, StoredColor(clGreen)},
-    {SettingId::FontColor, "Color", "Font", SettingType::Integer, StoredColor(clBlack)},
-    {SettingId::AlarmColor, "Color", "Alarm", SettingType::Integer, StoredColor(clRed)},
-    {SettingId::ChimeColor, "Color", "Chime", SettingType::Integer, StoredColor(clYellow)},
+    {SettingId::BackColor, "Color", "Back", SettingType::Integer, storedColor(clGreen)},
+    {SettingId::FontColor, "Color", "Font", SettingType::Integer, storedColor(clBlack)},
+    {SettingId::AlarmColor, "Color", "Alarm", SettingType::Integer, storedColor(clRed)},
+    {SettingId::ChimeColor, "Color", "Chime", SettingType::Integer, storedColor(clYellow)},
 }};
 
 // A value for every key: an integer (none where the key has no default and the
@@ -73,7 +73,7 @@ public:
     const std::string& text(SettingId id) const { return m_texts[index(id)]; }
 
     void setInteger(SettingId id, std::int32_t value) { m_integers[index(id)] = value; }
-    void setColor(SettingId id, TColor value) { setInteger(id, StoredColor(value)); }
+    void setColor(SettingId id, TColor value) { setInteger(id, storedColor(value)); }
     void setText(SettingId id, std::string value) { m_texts[index(id)] = std::move(value); }
 
 private:
@@ -85,10 +85,10 @@ private:
 
 // Every key's value from the document: a missing text key reads empty; a missing
 // integer key, or one whose text breaks the integer rule, takes its default.
-SettingValues ReadSettings(const IniDocument& doc);
+SettingValues readSettings(const IniDocument& doc);
 
 // Stores every key into the document, in table order; texts without the blanks
 // around them, as they read back.
-void WriteSettings(IniDocument& doc, const SettingValues& values);
+void writeSettings(IniDocument& doc, const SettingValues& values);
 
 } // namespace kronalo

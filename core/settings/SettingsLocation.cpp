@@ -36,7 +36,7 @@ bool canCreate(const std::string& path, const PathProbe& probe)
 SettingsLocation at(std::string path, std::string folderToCreate, bool writable)
 {
     SettingsLocation location;
-    location.defaultDataFile = ReplaceExtension(path, ".dat");
+    location.defaultDataFile = replaceExtension(path, ".dat");
     location.settingsPath = std::move(path);
     location.folderToCreate = std::move(folderToCreate);
     location.writable = writable;
@@ -45,7 +45,7 @@ SettingsLocation at(std::string path, std::string folderToCreate, bool writable)
 
 } // namespace
 
-void MakeSettingsFolder(const SettingsLocation& location)
+void makeSettingsFolder(const SettingsLocation& location)
 {
     const std::string& folder = location.folderToCreate;
     if (folder.empty())
@@ -58,7 +58,7 @@ void MakeSettingsFolder(const SettingsLocation& location)
     }
 }
 
-PathProbe SystemPathProbe()
+PathProbe systemPathProbe()
 {
     PathProbe probe;
     probe.isFile = [](const std::string& path) {
@@ -76,14 +76,14 @@ PathProbe SystemPathProbe()
     return probe;
 }
 
-SettingsLocation ChooseSettingsLocation(std::string_view exePath, const PathProbe& probe,
+SettingsLocation chooseSettingsLocation(std::string_view exePath, const PathProbe& probe,
                                         std::string_view xdgConfigHome, std::string_view home)
 {
     // An existing file beside the program keeps being used, so a build, a copy in
     // the home folder and the files of earlier versions go on as before.
     std::string beside;
     if (!exePath.empty()) {
-        beside = ReplaceExtension(exePath, ".ini");
+        beside = replaceExtension(exePath, ".ini");
         if (probe.isFile(beside))
             return at(beside, {}, probe.isWritable(beside));
         if (probe.isWritable(parentOf(beside)))

@@ -17,7 +17,7 @@ struct PathProbe {
 };
 
 // The probe of the running system (POSIX; as root, what the kernel lets root do).
-PathProbe SystemPathProbe();
+PathProbe systemPathProbe();
 
 struct SettingsLocation {
     std::string settingsPath;
@@ -30,12 +30,12 @@ struct SettingsLocation {
 
 // The rule, decided once at start-up. exePath is the program's full path as it
 // started; xdgConfigHome and home are the environment's values ("" when unset).
-SettingsLocation ChooseSettingsLocation(std::string_view exePath, const PathProbe& probe,
+SettingsLocation chooseSettingsLocation(std::string_view exePath, const PathProbe& probe,
                                         std::string_view xdgConfigHome, std::string_view home);
 
 // Creates the folder the first save needs (and the missing ones above it, for
 // this user only, as the base directory specification asks); failures are left
 // for the save itself to meet.
-void MakeSettingsFolder(const SettingsLocation& location);
+void makeSettingsFolder(const SettingsLocation& location);
 
 } // namespace kronalo

@@ -23,7 +23,7 @@ char* putNumber(char* out, std::uint32_t value)
 
 } // namespace
 
-std::size_t FormatElapsedTo(std::uint32_t ms, char* out)
+std::size_t formatElapsedTo(std::uint32_t ms, char* out)
 {
     char* p = out;
     p = putNumber(p, ms / 3600000u);
@@ -39,7 +39,7 @@ std::size_t FormatElapsedTo(std::uint32_t ms, char* out)
 std::string FormatElapsed(std::uint32_t ms)
 {
     char buffer[16];
-    return std::string(buffer, FormatElapsedTo(ms, buffer));
+    return std::string(buffer, formatElapsedTo(ms, buffer));
 }
 
 } // namespace kronalo

@@ -10,6 +10,6 @@ namespace kronalo {
 std::string FormatElapsed(std::uint32_t ms);
 
 // The same into a caller's buffer (at least 16 bytes); returns the length. No allocation.
-std::size_t FormatElapsedTo(std::uint32_t ms, char* out);
+std::size_t formatElapsedTo(std::uint32_t ms, char* out);
 
 } // namespace kronalo

@@ -25,7 +25,7 @@ constexpr int kLayoutDy = 80;
 double timeOfDayAfter(double timeOfDay, long long ms)
 {
     // Built from whole milliseconds so that a tick at exactly the end compares equal.
-    return static_cast<double>(MillisecondsOfDay(timeOfDay) + ms) / kMsPerDay;
+    return static_cast<double>(millisecondsOfDay(timeOfDay) + ms) / kMsPerDay;
 }
 
 } // namespace
@@ -37,12 +37,12 @@ MainEngine::MainEngine(Platform& platform, MainView& view)
 {
 }
 
-void MainEngine::RefreshRegionalSettings()
+void MainEngine::refreshRegionalSettings()
 {
     m_regional = m_platform.regionalSettings();
 }
 
-int MainEngine::CompareText(std::string_view a, std::string_view b)
+int MainEngine::compareText(std::string_view a, std::string_view b)
 {
     return m_compare(a, b);
 }
@@ -51,7 +51,7 @@ int MainEngine::CompareText(std::string_view a, std::string_view b)
 
 void MainEngine::FormCreate()
 {
-    RefreshRegionalSettings();
+    refreshRegionalSettings();
     // The restore event is forwarded to AppRestore by the window itself.
     m_state.ChimeEnabled = true;
 
@@ -66,8 +66,8 @@ void MainEngine::FormCreate()
     LoadSettings();
     // Temporaries of saves that were killed half-way; a fresh one may be another
     // instance's save still going on.
-    io::RemoveStaleTemporaries(SettingsPath());
-    io::RemoveStaleTemporaries(m_state.DataFile);
+    io::removeStaleTemporaries(settingsPath());
+    io::removeStaleTemporaries(m_state.DataFile);
 
     // The panel and labels are set up whatever the data file does: a file that
     // cannot be read must not leave a black background to be saved, or a label
@@ -164,30 +164,30 @@ void MainEngine::AppRestore()
 void MainEngine::Timer1Timer()
 {
     m_captionBuffer.assign("Kronalo[");
-    m_captionBuffer += FormatTimeOfDay(m_platform.timeOfDay(), m_regional);
+    m_captionBuffer += formatTimeOfDay(m_platform.timeOfDay(), m_regional);
     m_captionBuffer += ']';
     m_view.setCaption(m_captionBuffer);
 
     if (m_state.Running) {
         m_state.ElapsedMs = m_platform.tickCount() + m_state.AccumulatedMs - m_state.StartTick;
         char text[16];
-        const std::size_t length = FormatElapsedTo(m_state.ElapsedMs, text);
+        const std::size_t length = formatElapsedTo(m_state.ElapsedMs, text);
         const std::string elapsed(text, length);
         m_view.setElapsedText(elapsed);
         m_platform.setApplicationTitle("KRN:" + elapsed);
     } else {
-        CountdownDuty();
+        countdownDuty();
     }
 
     if (m_state.NextChimeIndex >= 0 && m_state.ChimeEnabled && m_platform.timeOfDay() > m_state.NextChimeTime)
         ChimeDuty();
-    if (m_state.Flashing && FlashExpired(m_platform.timeOfDay()))
-        FlashExpiryDuty();
+    if (m_state.Flashing && flashExpired(m_platform.timeOfDay()))
+        flashExpiryDuty();
     if (m_state.AlarmArmed && m_state.ElapsedMs > m_state.AlarmMs)
-        AlarmDuty();
+        alarmDuty();
 }
 
-void MainEngine::CountdownDuty()
+void MainEngine::countdownDuty()
 {
     if (m_state.CountdownLeft <= 0) {
         if (m_view.countdownVisible()) {
@@ -219,16 +219,16 @@ void MainEngine::ChimeDuty()
         m_platform.playSound(m_state.ChimeWave, false);
 
     ++m_state.NextChimeIndex;
-    ShowNextChime(true);
+    showNextChime(true);
 }
 
-void MainEngine::ShowNextChime(bool afterLast)
+void MainEngine::showNextChime(bool afterLast)
 {
     const auto& list = m_state.ChimeList;
     if (m_state.NextChimeIndex >= 0 && static_cast<std::size_t>(m_state.NextChimeIndex) < list.size()) {
         const std::string timeText = TimeTextAt(list, static_cast<std::size_t>(m_state.NextChimeIndex));
         m_state.NextChimeTime = ParseTimeText(timeText, m_regional);
-        m_view.setChimeLabelCaption("Chime:" + FormatTimeOfDay(m_state.NextChimeTime, m_regional));
+        m_view.setChimeLabelCaption("Chime:" + formatTimeOfDay(m_state.NextChimeTime, m_regional));
         m_view.setChimeLabelHint(MessageFor(list, timeText, m_compare));
         return;
     }
@@ -238,7 +238,7 @@ void MainEngine::ShowNextChime(bool afterLast)
         m_view.setChimeLabelHint("チャイムは設定されていません");
 }
 
-bool MainEngine::FlashExpired(double now) const
+bool MainEngine::flashExpired(double now) const
 {
     double end = m_state.FlashEndTime;
     // A flash begun just before midnight ends at a time of day of one or more; once
@@ -248,13 +248,13 @@ bool MainEngine::FlashExpired(double now) const
     return now > end;
 }
 
-void MainEngine::FlashExpiryDuty()
+void MainEngine::flashExpiryDuty()
 {
     m_view.setPanelColor(m_state.FlashRestoreColor);
     m_state.Flashing = false;
 }
 
-void MainEngine::AlarmDuty()
+void MainEngine::alarmDuty()
 {
     m_view.setPanelColor(m_state.AlarmColor);
     m_platform.setApplicationTitle(kTimeOverTitle);
@@ -314,30 +314,30 @@ void MainEngine::BitBtn3Click()
 const SettingsLocation& MainEngine::settingsLocation()
 {
     if (!m_settingsLocation) {
-        m_settingsLocation = ChooseSettingsLocation(m_platform.executablePath(), SystemPathProbe(),
+        m_settingsLocation = chooseSettingsLocation(m_platform.executablePath(), systemPathProbe(),
                                                     m_platform.environmentVariable("XDG_CONFIG_HOME"),
                                                     m_platform.environmentVariable("HOME"));
     }
     return *m_settingsLocation;
 }
 
-std::string MainEngine::SettingsPath()
+std::string MainEngine::settingsPath()
 {
     return settingsLocation().settingsPath;
 }
 
-std::string MainEngine::DefaultDataFilePath()
+std::string MainEngine::defaultDataFilePath()
 {
     return settingsLocation().defaultDataFile;
 }
 
 void MainEngine::LoadSettings()
 {
-    const std::string path = SettingsPath();
-    if (!io::IsExistingFile(path))
+    const std::string path = settingsPath();
+    if (!io::isExistingFile(path))
         return;
     // One read of the file serves all eleven keys.
-    const SettingValues values = ReadSettings(IniDocument::Parse(io::ReadWholeFile(path).value_or(std::string())));
+    const SettingValues values = readSettings(IniDocument::parse(io::readWholeFile(path).value_or(std::string())));
 
     // The layout first: it moves the window, and a stored position then overrides that.
     m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
@@ -363,20 +363,20 @@ void MainEngine::LoadSettings()
     m_state.CountdownLeft = m_state.CountdownSeconds;
 
     if (m_state.DataFile.empty())
-        m_state.DataFile = DefaultDataFilePath();
+        m_state.DataFile = defaultDataFilePath();
 }
 
 void MainEngine::SaveSettings()
 {
-    const std::string path = SettingsPath();
+    const std::string path = settingsPath();
     std::string bytes;
-    if (io::IsExistingFile(path)) {
-        auto read = io::ReadWholeFile(path);
+    if (io::isExistingFile(path)) {
+        auto read = io::readWholeFile(path);
         if (!read)
             return; // a file we cannot read is never replaced by one without its other lines
         bytes = std::move(*read);
     }
-    IniDocument doc = IniDocument::Parse(bytes);
+    IniDocument doc = IniDocument::parse(bytes);
     const WindowPos pos = m_view.windowPos();
     SettingValues values;
     values.setInteger(SettingId::Top, pos.top);
@@ -390,10 +390,10 @@ void MainEngine::SaveSettings()
     values.setColor(SettingId::FontColor, m_view.elapsedFontColor());
     values.setColor(SettingId::AlarmColor, m_state.AlarmColor);
     values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
-    WriteSettings(doc, values);
+    writeSettings(doc, values);
     try {
-        MakeSettingsFolder(settingsLocation());
-        IniFile(path).Store(doc);
+        makeSettingsFolder(settingsLocation());
+        IniFile(path).store(doc);
     } catch (const std::exception&) {
         // A settings file that cannot be written is given up silently; closing goes on.
     }
@@ -404,27 +404,27 @@ void MainEngine::SaveSettings()
 void MainEngine::LoadChimeList()
 {
     try {
-        LoadChimeFile(m_state.DataFile, m_state.ChimeList);
+        loadChimeFile(m_state.DataFile, m_state.ChimeList);
     } catch (...) {
         m_unreadDataFile = m_state.DataFile;
         throw;
     }
-    if (DataFileUnread())
+    if (dataFileUnread())
         m_unreadDataFile.clear();
 }
 
-bool MainEngine::DataFileUnread() const
+bool MainEngine::dataFileUnread() const
 {
     return !m_unreadDataFile.empty()
-           && (m_unreadDataFile == m_state.DataFile || io::IsSameFile(m_unreadDataFile, m_state.DataFile));
+           && (m_unreadDataFile == m_state.DataFile || io::isSameFile(m_unreadDataFile, m_state.DataFile));
 }
 
 void MainEngine::SaveChimeList()
 {
     // Its entries were never read, so the list in memory would replace them with nothing.
-    if (DataFileUnread())
+    if (dataFileUnread())
         return;
-    SaveChimeFile(m_state.DataFile, m_state.ChimeList);
+    saveChimeFile(m_state.DataFile, m_state.ChimeList);
 }
 
 void MainEngine::SortChimeList()
@@ -440,12 +440,12 @@ void MainEngine::SelectNextChime()
         if (m_platform.timeOfDay() > at)
             m_state.NextChimeIndex = static_cast<std::int32_t>(i + 1);
     }
-    ShowNextChime(false);
+    showNextChime(false);
 }
 
 // ---------------------------------------------------------------- settings dialog
 
-void MainEngine::ConfirmSettings(const DialogValues& values)
+void MainEngine::confirmSettings(const DialogValues& values)
 {
     const bool listEdited = values.chimeList != m_state.ChimeList;
     const std::string previousDataFile = m_state.DataFile;
@@ -463,7 +463,7 @@ void MainEngine::ConfirmSettings(const DialogValues& values)
     m_state.CountdownSeconds = values.countdownSeconds;
     m_state.CountdownLeft = values.countdownSeconds;
 
-    WriteBackChimeList(previousDataFile, listEdited); // a failure ends the apply step here
+    writeBackChimeList(previousDataFile, listEdited); // a failure ends the apply step here
 
     m_view.setPanelColor(values.backColor);
     m_view.setElapsedFontColor(values.fontColor);
@@ -474,17 +474,17 @@ void MainEngine::ConfirmSettings(const DialogValues& values)
     m_view.setLabelFontColor(m_view.elapsedFontColor());
 }
 
-void MainEngine::WriteBackChimeList(const std::string& previousDataFile, bool listEdited)
+void MainEngine::writeBackChimeList(const std::string& previousDataFile, bool listEdited)
 {
-    if (DataFileUnread()) {
+    if (dataFileUnread()) {
         // The edits cannot go where the user meant them to, and must not replace
         // entries never read: say so. An unchanged list has nothing to save.
         if (listEdited)
             throw Failure(kCannotCreateMessage, m_state.DataFile);
         return;
     }
-    const bool otherExistingFile = m_state.DataFile != previousDataFile && io::IsExistingFile(m_state.DataFile)
-                                   && !io::IsSameFile(m_state.DataFile, previousDataFile);
+    const bool otherExistingFile = m_state.DataFile != previousDataFile && io::isExistingFile(m_state.DataFile)
+                                   && !io::isSameFile(m_state.DataFile, previousDataFile);
     if (otherExistingFile && !m_view.askYesNo(kOverwriteQuestion, m_state.DataFile)) {
         // Kept, and taken as the chime list as a start-up would take it.
         LoadChimeList();
@@ -496,7 +496,7 @@ void MainEngine::WriteBackChimeList(const std::string& previousDataFile, bool li
     SaveChimeList();
 }
 
-void MainEngine::UpdateLabelVisibility()
+void MainEngine::updateLabelVisibility()
 {
     m_view.setAlarmLabelVisible(m_state.AlarmArmed);
     m_view.setChimeLabelVisible(m_state.ChimeEnabled);
@@ -504,18 +504,18 @@ void MainEngine::UpdateLabelVisibility()
 
 // ---------------------------------------------------------------- time-over notice
 
-void MainEngine::NoticeActivate()
+void MainEngine::noticeActivate()
 {
     m_platform.setTopmost(WindowId::Notice);
     m_platform.playSound(m_state.AlarmWave, true);
 }
 
-void MainEngine::NoticeOk()
+void MainEngine::noticeOk()
 {
     m_platform.stopSound();
 }
 
-NoticeBlink NoticeEvents::NextNoticeBlink(TColor labelFontColor)
+NoticeBlink NoticeEvents::nextNoticeBlink(TColor labelFontColor)
 {
     if (labelFontColor == clBlack)
         return {clYellow, clRed, true};

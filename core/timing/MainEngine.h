@@ -47,9 +47,9 @@ struct NoticeBlink {
 // What the time-over notice tells the engine; all the notice knows of it.
 class NoticeEvents {
 public:
-    virtual void NoticeActivate() = 0; // made topmost, the alarm sound looped from its start
-    virtual void NoticeOk() = 0;       // sound stopped (the caller hides the notice)
-    static NoticeBlink NextNoticeBlink(TColor labelFontColor);
+    virtual void noticeActivate() = 0; // made topmost, the alarm sound looped from its start
+    virtual void noticeOk() = 0;       // sound stopped (the caller hides the notice)
+    static NoticeBlink nextNoticeBlink(TColor labelFontColor);
 
 protected:
     ~NoticeEvents() = default;
@@ -90,8 +90,8 @@ public:
     // Settings file.
     void LoadSettings();
     void SaveSettings();
-    std::string SettingsPath();
-    std::string DefaultDataFilePath();
+    std::string settingsPath();
+    std::string defaultDataFilePath();
     // Where the settings live, worked out from the program's path and the
     // environment the first time it is asked for (while the window is created).
     const SettingsLocation& settingsLocation();
@@ -107,27 +107,27 @@ public:
     // after OK and Cancel alike the label visibilities follow the flags. Another
     // data file that exists is replaced only when the user says so; otherwise its
     // entries become the chime list.
-    void ConfirmSettings(const DialogValues& values);
-    void UpdateLabelVisibility();
+    void confirmSettings(const DialogValues& values);
+    void updateLabelVisibility();
 
     // The time-over notice.
-    void NoticeActivate() override;
-    void NoticeOk() override;
+    void noticeActivate() override;
+    void noticeOk() override;
 
     // Regional settings are read at start and again when the desktop changes them.
-    void RefreshRegionalSettings();
+    void refreshRegionalSettings();
     const RegionalSettings& regional() const { return m_regional; }
-    int CompareText(std::string_view a, std::string_view b);
+    int compareText(std::string_view a, std::string_view b);
 
 private:
-    void CountdownDuty();
+    void countdownDuty();
     void ChimeDuty();
-    void FlashExpiryDuty();
-    void AlarmDuty();
-    bool FlashExpired(double now) const;
-    void ShowNextChime(bool afterLast);
-    bool DataFileUnread() const;
-    void WriteBackChimeList(const std::string& previousDataFile, bool listEdited);
+    void flashExpiryDuty();
+    void alarmDuty();
+    bool flashExpired(double now) const;
+    void showNextChime(bool afterLast);
+    bool dataFileUnread() const;
+    void writeBackChimeList(const std::string& previousDataFile, bool listEdited);
 
     Platform& m_platform;
     MainView& m_view;

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 namespace {
@@ -58,9 +60,9 @@ QVariantMap platformData()
 {
     QVariantMap data;
     if (const QByteArray id = qgetenv("DESKTOP_STARTUP_ID"); !id.isEmpty())
-        data.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(id));
+        data.insert(u"desktop-startup-id"_s, QString::fromUtf8(id));
     if (const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
-        data.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
+        data.insert(u"activation-token"_s, QString::fromUtf8(token));
     return data;
 }
 
@@ -131,7 +133,7 @@ std::optional<bool> ApplicationService::forwardIfRunning(const QStringList& acti
 {
     // A connection of its own: the shared session connection, made under this
     // short-lived application object, would not serve the real one after it.
-    const QString name = QStringLiteral("kronalo-probe");
+    const QString name = u"kronalo-probe"_s;
     std::optional<bool> result;
     {
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);

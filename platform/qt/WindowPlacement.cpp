@@ -198,7 +198,7 @@ WindowPlacement::~WindowPlacement()
 
 bool WindowPlacement::onX11() const
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return QGuiApplication::platformName() == u"xcb";
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)

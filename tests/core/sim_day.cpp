@@ -104,7 +104,7 @@ int main()
     values.chimeColor = clYellow;
     values.alarmColor = clRed;
     values.chimeList = engine.state().ChimeList;
-    engine.ConfirmSettings(values);
+    engine.confirmSettings(values);
     view.alarmBox = true;
 
     int sessions = 0;
@@ -121,8 +121,8 @@ int main()
         }
         if (inHalfHour == 12 * kTicksPerMinute) {
             if (view.noticeShowCount > forceStops) {
-                engine.NoticeActivate();
-                engine.NoticeOk();
+                engine.noticeActivate();
+                engine.noticeOk();
                 forceStops = view.noticeShowCount;
             } else if (engine.state().Running) {
                 engine.btn_StartClick();
@@ -160,7 +160,7 @@ int main()
     expectEqual("closing allowed", engine.FormCloseQuery(), 1);
     ChimeList sorted = engine.state().ChimeList;
     std::sort(sorted.begin(), sorted.end());
-    expect(readFile(dat) == JoinDataFile(sorted), "data file written back sorted", 0, 1);
+    expect(readFile(dat) == joinDataFile(sorted), "data file written back sorted", 0, 1);
 
     std::printf("sim_day: %d ticks, %d sessions, %lld chimes, %d layout switches, %d problems\n", kTicksPerDay,
                 sessions, count(BeepKind::Ok), layoutSwitches, g_problems);

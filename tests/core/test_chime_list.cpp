@@ -32,13 +32,13 @@ int compareNoCase(std::string_view a, std::string_view b)
 
 TEST(ChimeEntry, SplitsAtTheFirstEqualsSign)
 {
-    EXPECT_EQ(TimeTextOf("08:00:00=a=b"), "08:00:00");
-    EXPECT_EQ(MessageOf("08:00:00=a=b"), "a=b");
-    EXPECT_EQ(MessageOf("08:00:00="), "");
-    EXPECT_TRUE(HasSeparator("="));
-    EXPECT_EQ(TimeTextOf("no separator"), "");
-    EXPECT_EQ(MessageOf("no separator"), "");
-    EXPECT_FALSE(HasSeparator(""));
+    EXPECT_EQ(timeTextOf("08:00:00=a=b"), "08:00:00");
+    EXPECT_EQ(messageOf("08:00:00=a=b"), "a=b");
+    EXPECT_EQ(messageOf("08:00:00="), "");
+    EXPECT_TRUE(hasSeparator("="));
+    EXPECT_EQ(timeTextOf("no separator"), "");
+    EXPECT_EQ(messageOf("no separator"), "");
+    EXPECT_FALSE(hasSeparator(""));
     EXPECT_EQ(TimeTextAt({"x", "09:00:00=朝"}, 1), "09:00:00");
 }
 
@@ -55,14 +55,14 @@ TEST(ChimeEntry, TheEditorsPartsJoinBackToTheEntry)
         {"no separator", "", "no separator"}, // edited as a message; OK then adds the "="
     };
     for (const auto& c : cases) {
-        const EntryParts parts = SplitEntry(c.entry);
+        const EntryParts parts = splitEntry(c.entry);
         EXPECT_EQ(parts.timeText, c.timeText) << c.entry;
         EXPECT_EQ(parts.message, c.message) << c.entry;
-        if (HasSeparator(c.entry)) {
-            EXPECT_EQ(JoinEntry(parts.timeText, parts.message), c.entry);
+        if (hasSeparator(c.entry)) {
+            EXPECT_EQ(joinEntry(parts.timeText, parts.message), c.entry);
         }
     }
-    EXPECT_EQ(JoinEntry("", "no separator"), "=no separator");
+    EXPECT_EQ(joinEntry("", "no separator"), "=no separator");
 }
 
 TEST(ChimeEntry, MessageForTakesTheFirstEntryWithASeparator)
@@ -94,12 +94,12 @@ TEST(SortChimeList, OneEntryAtATimeGivesTheSortedOrder)
     const ChimeList entries = {"09:00:00=Tea", "09:00:00=tea", "08:00:00=x", "", "09:00:00=TEA", "07:00:00=a"};
     ChimeList built;
     for (const std::string& e : entries)
-        built.insert(built.begin() + static_cast<std::ptrdiff_t>(SortedPosition(built, e, compareNoCase)), e);
+        built.insert(built.begin() + static_cast<std::ptrdiff_t>(sortedPosition(built, e, compareNoCase)), e);
     ChimeList sorted = entries;
     SortChimeList(sorted, compareNoCase);
     EXPECT_EQ(built, sorted);
-    EXPECT_EQ(SortedPosition({}, "x", compareNoCase), 0u);
-    EXPECT_EQ(SortedPosition({"a", "b=1", "c"}, "B=1", compareNoCase), 2u);
+    EXPECT_EQ(sortedPosition({}, "x", compareNoCase), 0u);
+    EXPECT_EQ(sortedPosition({"a", "b=1", "c"}, "B=1", compareNoCase), 2u);
 }
 
 struct SplitCase {
@@ -118,7 +118,7 @@ class SplitDataFileTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitDataFileTest, GivesOneEntryPerLine)
 {
-    EXPECT_EQ(SplitDataFile(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(splitDataFile(GetParam().bytes), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NothingTrimmed", " 08:00:00 = x \t\r\n", {" 08:00:00 = x \t"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JoinDataFile, EndsEveryEntryWithCrLf)
+TEST(joinDataFile, EndsEveryEntryWithCrLf)
 {
-    EXPECT_EQ(JoinDataFile({"07:30:00=B", "", "08:00:00=A"}), "07:30:00=B\r\n\r\n08:00:00=A\r\n");
-    EXPECT_EQ(JoinDataFile({}), "");
+    EXPECT_EQ(joinDataFile({"07:30:00=B", "", "08:00:00=A"}), "07:30:00=B\r\n\r\n08:00:00=A\r\n");
+    EXPECT_EQ(joinDataFile({}), "");
 }
 
 class ChimeFileTest : public ::testing::Test {
@@ -154,7 +154,7 @@ protected:
     std::string saveWith(const io::ReplaceHooks& hooks)
     {
         try {
-            SaveChimeFile(path, {"09:00:00=new"}, &hooks);
+            saveChimeFile(path, {"09:00:00=new"}, &hooks);
         } catch (const Failure& failure) {
             return failure.what();
         }
@@ -166,10 +166,10 @@ TEST_F(ChimeFileTest, LoadSortSaveRoundTrip)
 {
     folder.write("kronalo.dat", "08:00:00=A\r\n07:30:00=B");
     ChimeList list = {"stale"};
-    LoadChimeFile(path, list);
+    loadChimeFile(path, list);
     ASSERT_EQ(list, (ChimeList{"08:00:00=A", "07:30:00=B"}));
     SortChimeList(list, compareNoCase);
-    SaveChimeFile(path, list);
+    saveChimeFile(path, list);
     EXPECT_EQ(readBytes(path), "07:30:00=B\r\n08:00:00=A\r\n");
 }
 
@@ -178,8 +178,8 @@ TEST_F(ChimeFileTest, LfAndCrFilesAreWrittenBackWithCrLf)
     for (const std::string bytes : {"a\nb\n", "a\rb"}) {
         folder.write("kronalo.dat", bytes);
         ChimeList list;
-        LoadChimeFile(path, list);
-        SaveChimeFile(path, list);
+        loadChimeFile(path, list);
+        saveChimeFile(path, list);
         EXPECT_EQ(readBytes(path), "a\r\nb\r\n");
     }
 }
@@ -188,11 +188,11 @@ TEST_F(ChimeFileTest, EmptyFileGivesAnEmptyListAndAnEmptyListAnEmptyFile)
 {
     folder.write("kronalo.dat", "");
     ChimeList list = {"kept"};
-    LoadChimeFile(path, list);
+    loadChimeFile(path, list);
     EXPECT_TRUE(list.empty());
     folder.write("kronalo.dat", oldBytes);
-    SaveChimeFile(path, {});
-    EXPECT_TRUE(io::IsExistingFile(path));
+    saveChimeFile(path, {});
+    EXPECT_TRUE(io::isExistingFile(path));
     EXPECT_EQ(readBytes(path), "");
 }
 
@@ -201,9 +201,9 @@ TEST_F(ChimeFileTest, NoFileOrAFolderIsNeitherReadNorCreated)
     std::filesystem::create_directory(folder.file("folder.dat"));
     for (const std::string& absent : {std::string(), path, folder.file("folder.dat")}) {
         ChimeList list = {"kept"};
-        LoadChimeFile(absent, list);
+        loadChimeFile(absent, list);
         EXPECT_EQ(list, ChimeList{"kept"}) << absent;
-        SaveChimeFile(absent, list);
+        saveChimeFile(absent, list);
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder.dat")));
@@ -217,7 +217,7 @@ TEST_F(ChimeFileTest, UnreadableFileCannotBeOpened)
     const std::string result = runUnprivileged([this] {
         ChimeList list = {"kept"};
         try {
-            LoadChimeFile(path, list);
+            loadChimeFile(path, list);
         } catch (const Failure& failure) {
             return std::string(failure.what()) + "|" + list.front();
         }
@@ -232,7 +232,7 @@ TEST_F(ChimeFileTest, ReadOnlyFileCannotBeCreatedAndStaysWhole)
     ::chmod(folder.path().c_str(), 0777); // the folder allows a temporary: only the file refuses
     ::chmod(path.c_str(), 0444);
     const std::string result = runUnprivileged([this] {
-        SaveChimeFile(path, {"09:00:00=new"});
+        saveChimeFile(path, {"09:00:00=new"});
         return std::string("saved");
     });
     EXPECT_EQ(result, "ファイル " + path + " を作成できません");
@@ -248,9 +248,9 @@ TEST_F(ChimeFileTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace)
     ::chmod(path.c_str(), 0666);
     ::chmod(readOnly.c_str(), 0444);
     const std::string result = runUnprivileged([&] {
-        SaveChimeFile(path, {"09:00:00=new"});
+        saveChimeFile(path, {"09:00:00=new"});
         try {
-            SaveChimeFile(readOnly, {"09:00:00=new"});
+            saveChimeFile(readOnly, {"09:00:00=new"});
         } catch (const Failure& failure) {
             return std::string("saved|") + failure.what();
         }
@@ -353,7 +353,7 @@ TEST_F(ChimeFileTest, ReplacementKeepsPermissions)
 {
     folder.write("kronalo.dat", oldBytes);
     ::chmod(path.c_str(), 0640);
-    SaveChimeFile(path, {"09:00:00=new"});
+    saveChimeFile(path, {"09:00:00=new"});
     EXPECT_EQ(permissionsOf(path), 0640u);
     EXPECT_EQ(readBytes(path), "09:00:00=new\r\n");
 }
@@ -361,7 +361,7 @@ TEST_F(ChimeFileTest, ReplacementKeepsPermissions)
 TEST_F(ChimeFileTest, LongFileNameStillGetsATemporary)
 {
     const std::string longPath = folder.write(std::string(250, 'c') + ".dat", oldBytes);
-    SaveChimeFile(longPath, {"09:00:00=new"});
+    saveChimeFile(longPath, {"09:00:00=new"});
     EXPECT_EQ(readBytes(longPath), "09:00:00=new\r\n");
 }
 
@@ -371,26 +371,26 @@ TEST_F(ChimeFileTest, SymlinkStaysALinkAndItsTargetIsRewritten)
     const std::string target = folder.write("real/chimes.dat", oldBytes);
     const std::string link = folder.file("kronalo.dat");
     ASSERT_EQ(::symlink("real/chimes.dat", link.c_str()), 0);
-    SaveChimeFile(link, {"09:00:00=new"});
+    saveChimeFile(link, {"09:00:00=new"});
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readBytes(target), "09:00:00=new\r\n");
 }
 
-TEST(ReplaceFileAtomically, DanglingLinkGetsItsTargetCreated)
+TEST(replaceFileAtomically, DanglingLinkGetsItsTargetCreated)
 {
     TempFolder folder;
     const std::string link = folder.file("kronalo.ini");
     ASSERT_EQ(::symlink("target.ini", link.c_str()), 0);
-    ASSERT_EQ(io::ReplaceFileAtomically(link, "x"), io::ReplaceError::None);
+    ASSERT_EQ(io::replaceFileAtomically(link, "x"), io::ReplaceError::None);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readBytes(folder.file("target.ini")), "x");
 }
 
-TEST(ReplaceFileAtomically, NewFileFollowsTheUmask)
+TEST(replaceFileAtomically, NewFileFollowsTheUmask)
 {
     TempFolder folder;
     const mode_t old = ::umask(027);
-    const auto result = io::ReplaceFileAtomically(folder.file("new.ini"), "x");
+    const auto result = io::replaceFileAtomically(folder.file("new.ini"), "x");
     ::umask(old);
     ASSERT_EQ(result, io::ReplaceError::None);
     EXPECT_EQ(permissionsOf(folder.file("new.ini")), 0640u);

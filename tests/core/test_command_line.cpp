@@ -32,7 +32,7 @@ class CommandLineTest : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(CommandLineTest, Reads)
 {
-    const CommandLine cli = ParseCommandLine(GetParam().args);
+    const CommandLine cli = parseCommandLine(GetParam().args);
     EXPECT_EQ(cli.kind, GetParam().kind) << cli.error;
     EXPECT_EQ(cli.actions, GetParam().actions);
     EXPECT_EQ(cli.error.empty(), GetParam().kind != Kind::Error);
@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineNames, RoundTrip)
 {
     for (ButtonAction action : {ButtonAction::StartStop, ButtonAction::Reset, ButtonAction::Backlight})
-        EXPECT_EQ(ActionFromName(ActionName(action)), action);
-    EXPECT_EQ(ActionName(ButtonAction::StartStop), "start-stop");
-    EXPECT_EQ(ActionFromName("quit"), std::nullopt);
+        EXPECT_EQ(actionFromName(actionName(action)), action);
+    EXPECT_EQ(actionName(ButtonAction::StartStop), "start-stop");
+    EXPECT_EQ(actionFromName("quit"), std::nullopt);
 }
 
 } // namespace

@@ -245,7 +245,7 @@ TEST_P(KilledDataFileStep, LeavesTheOldFile)
                 ::raise(SIGKILL);
             return requested;
         };
-        SaveChimeFile(folder.dat(), kNewList, &hooks);
+        saveChimeFile(folder.dat(), kNewList, &hooks);
         ::_exit(0);
     }
     int status = 0;
@@ -255,7 +255,7 @@ TEST_P(KilledDataFileStep, LeavesTheOldFile)
     for (const std::string& name : folder.strays())
         EXPECT_TRUE(isSaveTemporary(name, "kronalo.dat")) << name;
     ChimeList loaded;
-    LoadChimeFile(folder.dat(), loaded);
+    loadChimeFile(folder.dat(), loaded);
     EXPECT_EQ(loaded, ChimeList{"08:00:00=old"});
 }
 
@@ -287,7 +287,7 @@ TEST_P(DataFileWriteFault, KeepsTheOldFileAndReportsTheStreamError)
     hooks.shortWrite = fault.shortWrite;
     hooks.before = [&fault](const char* step) { return !fault.refusedStep || std::strcmp(step, fault.refusedStep) != 0; };
     try {
-        SaveChimeFile(folder.dat(), kNewList, &hooks);
+        saveChimeFile(folder.dat(), kNewList, &hooks);
         ADD_FAILURE() << "no failure reported";
     } catch (const Failure& failure) {
         EXPECT_STREQ(failure.what(), "ストリームへの書き込みエラー");

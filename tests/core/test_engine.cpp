@@ -145,7 +145,7 @@ TEST_F(EngineTest, CaptionClockFollowsTheRegionalSettings)
     platform.regional.twelveHour = true;
     platform.regional.pmDesignator = "午後";
     platform.regional.designatorBeforeTime = true;
-    engine.RefreshRegionalSettings();
+    engine.refreshRegionalSettings();
     engine.Timer1Timer();
     EXPECT_EQ(view.caption, "Kronalo[午後 5:30:00]");
 }
@@ -327,7 +327,7 @@ TEST_F(EngineTest, ConfirmingAZeroLengthDuringACountdownStartsOnTheNextTick)
     DialogValues values;
     values.countdownSeconds = 0;
     values.backColor = clGreen;
-    engine.ConfirmSettings(values);
+    engine.confirmSettings(values);
     tick();
     EXPECT_TRUE(engine.state().Running);
 }
@@ -384,11 +384,11 @@ TEST_F(AlarmTest, ForceStopRestoresStopsAndOpensTheNotice)
     EXPECT_EQ(platform.appTitle, "Kronalo");
     EXPECT_EQ(view.panel, clRed);
 
-    engine.NoticeActivate();
+    engine.noticeActivate();
     ASSERT_EQ(platform.sounds.size(), 1u);
     EXPECT_EQ(platform.sounds[0].file, "/sounds/alarm.wav");
     EXPECT_TRUE(platform.sounds[0].loop);
-    engine.NoticeOk();
+    engine.noticeOk();
     EXPECT_EQ(platform.stopCount, 1);
 }
 
@@ -406,24 +406,24 @@ TEST_F(AlarmTest, FiringWhileStoppedKeepsTheTimeOverTitleUntilTheNextStart)
 
 TEST(NoticeBlinkTest, AlternatesFromTheWindowTextColour)
 {
-    auto first = MainEngine::NextNoticeBlink(clWindowText);
+    auto first = MainEngine::nextNoticeBlink(clWindowText);
     EXPECT_EQ(first.fontColor, clBlack);
     EXPECT_EQ(first.backColor, clBtnFace);
     EXPECT_FALSE(first.flash);
-    auto second = MainEngine::NextNoticeBlink(first.fontColor);
+    auto second = MainEngine::nextNoticeBlink(first.fontColor);
     EXPECT_EQ(second.fontColor, clYellow);
     EXPECT_EQ(second.backColor, clRed);
     EXPECT_TRUE(second.flash);
-    EXPECT_EQ(MainEngine::NextNoticeBlink(second.fontColor).fontColor, clBlack);
+    EXPECT_EQ(MainEngine::nextNoticeBlink(second.fontColor).fontColor, clBlack);
 }
 
 TEST(ReportTextTest, AddsAFullStopUnlessTheTextEndsInOneOrBelow)
 {
-    EXPECT_EQ(ReportText("ストリームへの書き込みエラー"), "ストリームへの書き込みエラー.");
-    EXPECT_EQ(ReportText("'' は時刻ではありません"), "'' は時刻ではありません.");
-    EXPECT_EQ(ReportText("done."), "done.");
-    EXPECT_EQ(ReportText("quoted'"), "quoted'");
-    EXPECT_EQ(ReportText("abc"), "abc.");
+    EXPECT_EQ(reportText("ストリームへの書き込みエラー"), "ストリームへの書き込みエラー.");
+    EXPECT_EQ(reportText("'' は時刻ではありません"), "'' は時刻ではありません.");
+    EXPECT_EQ(reportText("done."), "done.");
+    EXPECT_EQ(reportText("quoted'"), "quoted'");
+    EXPECT_EQ(reportText("abc"), "abc.");
 }
 
 } // namespace

@@ -25,15 +25,15 @@ protected:
     std::string read(std::string_view section, std::string_view key, std::string_view def) const
     {
         std::string value;
-        return IniFile(path).Load().Find(section, key, value) ? value : std::string(def);
+        return IniFile(path).load().find(section, key, value) ? value : std::string(def);
     }
 
     // A value stored as closing stores its keys: the file read, changed and replaced whole.
     void write(std::string_view section, std::string_view key, std::string_view value)
     {
-        IniDocument doc = IniFile(path).Load();
-        doc.Set(section, key, value);
-        IniFile(path).Store(doc);
+        IniDocument doc = IniFile(path).load();
+        doc.set(section, key, value);
+        IniFile(path).store(doc);
     }
 };
 
@@ -69,20 +69,20 @@ TEST_F(IniFileTest, BlanksAroundValuesAreDropped)
              "Tabs=\t a  b \t\r\n"
              "Blank=   \r\n"
              "Long= " + std::string(2046, 'v') + " tail\r\n");
-    const SettingValues values = ReadSettings(IniFile(path).Load());
+    const SettingValues values = readSettings(IniFile(path).load());
     EXPECT_EQ(values.text(SettingId::DataFile), "/home/u/k.dat");
     EXPECT_EQ(values.integer(SettingId::Top), 100);
     EXPECT_EQ(read("Data", "Tabs", "d"), "a  b") << "blanks inside stay";
     EXPECT_EQ(read("Data", "Blank", "d"), "") << "present, and empty";
     EXPECT_EQ(read("Data", "Long", "d"), std::string(2046, 'v')) << "cut, with no blank at the cut";
-    EXPECT_FALSE(IniDocument::IsStorable("Data", "File", " /a.dat")) << "it would not read back as written";
-    EXPECT_FALSE(IniDocument::IsStorable("Data", "File", "/a.dat\t"));
+    EXPECT_FALSE(IniDocument::isStorable("Data", "File", " /a.dat")) << "it would not read back as written";
+    EXPECT_FALSE(IniDocument::isStorable("Data", "File", "/a.dat\t"));
 }
 
 TEST_F(IniFileTest, MissingFileReadsEveryKeysDefault)
 {
-    const SettingValues values = ReadSettings(IniFile(path).Load());
-    EXPECT_FALSE(io::IsExistingFile(path)) << "reading never creates the file";
+    const SettingValues values = readSettings(IniFile(path).load());
+    EXPECT_FALSE(io::isExistingFile(path)) << "reading never creates the file";
     // No default: the window's place and layout stay as they are.
     EXPECT_EQ(values.integer(SettingId::Top), std::nullopt);
     EXPECT_EQ(values.integer(SettingId::Left), std::nullopt);
@@ -107,7 +107,7 @@ TEST_F(IniFileTest, IntegerKeysFollowTheIntegerRuleAndFallBackToTheirDefault)
 {
     withFile("[WinPos]\nTop=0x64\nLeft=100px\nMini=-1\n[Data]\nCountDown=  30\n"
              "[Color]\nBack=-2147483633\nFont=2147483648\nAlarm=yes\nChime=0x0\n");
-    const SettingValues values = ReadSettings(IniFile(path).Load());
+    const SettingValues values = readSettings(IniFile(path).load());
     EXPECT_EQ(values.integer(SettingId::Top), 100);
     EXPECT_EQ(values.integer(SettingId::Left), std::nullopt);
     EXPECT_EQ(values.integer(SettingId::Mini), -1);
@@ -216,7 +216,7 @@ TEST_F(IniFileTest, StoreThatFailsNamesTheFile)
 {
     const std::string nowhere = folder.file("missing-folder/kronalo.ini");
     try {
-        IniFile(nowhere).Store(IniDocument::Parse("[WinPos]\r\nTop=1\r\n"));
+        IniFile(nowhere).store(IniDocument::parse("[WinPos]\r\nTop=1\r\n"));
         FAIL() << "a store into a missing folder must fail";
     } catch (const Failure& failure) {
         EXPECT_NE(std::string(failure.what()).find(nowhere), std::string::npos) << failure.what();

@@ -29,7 +29,7 @@ class IntegerRuleTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerRuleTest, ReadsOrRejects)
 {
-    EXPECT_EQ(ParseIntegerText(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+    EXPECT_EQ(parseIntegerText(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +92,7 @@ class PathRuleTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PathRuleTest, ReplacesOrAppendsTheExtension)
 {
-    EXPECT_EQ(ReplaceExtension(GetParam().path, GetParam().ext), GetParam().expected);
+    EXPECT_EQ(replaceExtension(GetParam().path, GetParam().ext), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -134,7 +134,7 @@ TEST_F(SchedulerTest, AnUnreadableEntryInTheDutySkipsTheRestOfTheTickAndFiresNex
     DialogValues values; // a hand-made entry arrives through the dialog's list
     values.backColor = clGreen;
     values.chimeList = {"09:00:00=a", "09:00:00x=bad"};
-    engine.ConfirmSettings(values);
+    engine.confirmSettings(values);
     engine.state().ElapsedMs = 5000;
     engine.state().AlarmArmed = true; // due in the same tick, if the tick went on
 
@@ -156,7 +156,7 @@ TEST_F(SchedulerTest, AConfirmedNewListDoesNotMoveThePointer)
     values.backColor = clGreen;
     values.chimeList = {"08:00:00=a", "11:00:00=new", "12:00:00=b"};
     values.dataFile = datPath();
-    engine.ConfirmSettings(values);
+    engine.confirmSettings(values);
     EXPECT_EQ(readFile(datPath()), "08:00:00=a\r\n11:00:00=new\r\n12:00:00=b\r\n");
 
     platform.setTimeOfDay(11, 30, 0);

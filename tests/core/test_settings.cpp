@@ -55,7 +55,7 @@ TEST_F(SettingsTest, FirstStartSitsInTheCornerAndClosingWritesElevenKeysInOrder)
     EXPECT_EQ(linesOf(readFile(iniPath())),
               (Lines{"[WinPos]", "Top=594", "Left=810", "Mini=0", "[Wave]", "Chime=", "Alarm=", "[Data]", "File=",
                      "CountDown=0", "[Color]", "Back=32768", "Font=0", "Alarm=255", "Chime=65535"}));
-    EXPECT_FALSE(io::IsExistingFile(datPath())); // never created by the program
+    EXPECT_FALSE(io::isExistingFile(datPath())); // never created by the program
 }
 
 TEST_F(SettingsTest, AnEmptyFileAppliesTheNormalLayoutAndTheDefaultDataFile)
@@ -136,7 +136,7 @@ TEST_F(SettingsTest, AListThatCannotBeWrittenBackKeepsTheWindowOpenAndTimingOn)
         EXPECT_STREQ(failure.what(), "ファイル /proc/version を作成できません");
     }
     EXPECT_TRUE(engine.state().Running);
-    EXPECT_TRUE(io::IsExistingFile(iniPath())); // the settings were saved first
+    EXPECT_TRUE(io::isExistingFile(iniPath())); // the settings were saved first
 }
 
 // A program in a folder the user cannot write (here: one that is not there, which
@@ -150,7 +150,7 @@ TEST_F(SettingsTest, AnInstalledProgramKeepsItsFilesInTheConfigFolder)
     engine.FormCreate();
     view.moveWindow({.left = 45, .top = 123});
     EXPECT_TRUE(engine.FormCloseQuery());
-    EXPECT_TRUE(io::IsExistingFile(ini));
+    EXPECT_TRUE(io::isExistingFile(ini));
 
     FakeMainView nextView;
     MainEngine next(platform, nextView);
@@ -231,7 +231,7 @@ TEST_F(SettingsTest, ADataFileThatCannotBeReadIsNeverReplaced)
                + (view.alarmVisible ? ", alarm label shown; " : ", alarm label hidden; ");
         engine.btn_ResetClick();
         log += "panel after reset " + std::to_string(view.panel) + "; ";
-        attempt("OK", [this] { engine.ConfirmSettings(dialogValues(engine, view, datPath(), {"09:00:00=new"})); });
+        attempt("OK", [this] { engine.confirmSettings(dialogValues(engine, view, datPath(), {"09:00:00=new"})); });
         bool mayClose = false;
         attempt("close", [&] { mayClose = engine.FormCloseQuery(); });
         return log + (mayClose ? "closes" : "stays open");
@@ -314,7 +314,7 @@ TEST_P(OtherDataFileTest, IsReplacedOnlyWhenTheUserSaysSo)
     ASSERT_EQ(engine.state().NextChimeIndex, -1);
     view.answerYes = c.answerYes;
 
-    engine.ConfirmSettings(dialogValues(engine, view, otherPath(), {"07:00:00=mine", "07:30:00=added"}));
+    engine.confirmSettings(dialogValues(engine, view, otherPath(), {"07:00:00=mine", "07:30:00=added"}));
     EXPECT_EQ(view.questions, std::vector<std::string>{"ファイル " + otherPath() + " は既に存在します。上書きしますか？"});
     EXPECT_EQ(readFile(otherPath()), c.otherAfter);
     EXPECT_EQ(readFile(datPath()), "07:00:00=mine\r\n");
@@ -337,10 +337,10 @@ TEST_F(SettingsTest, NoQuestionForTheSameFileOrOneThatDoesNotExist)
     engine.FormCreate();
     const std::string missing = (dir / "missing.dat").string();
     for (const std::string& chosen : {datPath(), (dir / "." / "kronalo.dat").string(), missing}) {
-        engine.ConfirmSettings(dialogValues(engine, view, chosen, {"07:00:00=mine", "08:00:00=" + chosen}));
+        engine.confirmSettings(dialogValues(engine, view, chosen, {"07:00:00=mine", "08:00:00=" + chosen}));
         EXPECT_TRUE(view.questions.empty()) << chosen;
     }
-    EXPECT_FALSE(io::IsExistingFile(missing)) << "a data file is never created";
+    EXPECT_FALSE(io::isExistingFile(missing)) << "a data file is never created";
     EXPECT_EQ(readFile(datPath()), "07:00:00=mine\r\n08:00:00=" + (dir / "." / "kronalo.dat").string() + "\r\n");
 }
 

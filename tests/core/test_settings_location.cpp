@@ -40,7 +40,7 @@ TEST_P(SettingsLocationTest, ChoosesThePlace)
     probe.exists = [&](const std::string& p) { return p == "/" || c.files.contains(p) || c.folders.contains(p); };
     probe.isWritable = [&](const std::string& p) { return probe.exists(p) && c.writable.contains(p); };
 
-    const SettingsLocation location = ChooseSettingsLocation(c.exe, probe, c.xdgConfigHome, c.home);
+    const SettingsLocation location = chooseSettingsLocation(c.exe, probe, c.xdgConfigHome, c.home);
     EXPECT_EQ(location.settingsPath, c.expectedPath);
     // The chime list's default keeps following the settings file.
     const std::string stem = c.expectedPath.substr(0, c.expectedPath.size() - 4);

@@ -73,7 +73,7 @@ TEST_P(ParseTimeTextAccepts, GivesTheTimeOfDay)
 {
     const auto& c = GetParam();
     const double value = ParseTimeText(c.text, regionalFor(c.locale));
-    EXPECT_EQ(MillisecondsOfDay(value), c.expectedMs) << '"' << c.text << '"';
+    EXPECT_EQ(millisecondsOfDay(value), c.expectedMs) << '"' << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,7 +199,7 @@ TEST(FormatTimeTextRoundTrip, EveryNormalisedTextParsesBackToItsSecond)
     for (long long second = 0; second < 86400; second += 7) {
         const double value = dayFraction(second * 1000 + 999);
         const std::string text = FormatTimeText(value, regional);
-        ASSERT_EQ(MillisecondsOfDay(ParseTimeText(text, regional)), second * 1000) << text;
+        ASSERT_EQ(millisecondsOfDay(ParseTimeText(text, regional)), second * 1000) << text;
     }
 }
 
@@ -239,7 +239,7 @@ class FormatTimeOfDayTest : public ::testing::TestWithParam<TimeOfDayCase> {};
 
 TEST_P(FormatTimeOfDayTest, FollowsTheLongTimePattern)
 {
-    EXPECT_EQ(FormatTimeOfDay(dayFraction(GetParam().milliseconds), GetParam().regional), GetParam().expected);
+    EXPECT_EQ(formatTimeOfDay(dayFraction(GetParam().milliseconds), GetParam().regional), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,16 +24,16 @@ void check(bool ok)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const ChimeList list = SplitDataFile(bytes);
+    const ChimeList list = splitDataFile(bytes);
 
     std::size_t entryBytes = 0;
     for (const std::string& entry : list) {
         check(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
         entryBytes += entry.size();
-        if (HasSeparator(entry))
-            check(TimeTextOf(entry) + "=" + MessageOf(entry) == entry);
+        if (hasSeparator(entry))
+            check(timeTextOf(entry) + "=" + messageOf(entry) == entry);
         else
-            check(TimeTextOf(entry).empty() && MessageOf(entry).empty());
+            check(timeTextOf(entry).empty() && messageOf(entry).empty());
     }
     // Only line ends are dropped: every other byte before the first NUL survives.
     const std::string_view text = bytes.substr(0, bytes.find('\0'));
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lineEndBytes += (c == '\r' || c == '\n') ? 1 : 0;
     check(entryBytes + lineEndBytes == text.size());
 
-    const std::string joined = JoinDataFile(list);
-    check(SplitDataFile(joined) == list);
+    const std::string joined = joinDataFile(list);
+    check(splitDataFile(joined) == list);
     return 0;
 }

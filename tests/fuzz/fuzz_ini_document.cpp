@@ -99,18 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = in.ConsumeRandomLengthString(3000);
     const std::string bytes = in.ConsumeRemainingBytesAsString();
 
-    IniDocument doc = IniDocument::Parse(bytes);
-    check(doc.Serialize() == bytes);
+    IniDocument doc = IniDocument::parse(bytes);
+    check(doc.serialize() == bytes);
 
-    doc.Set(section, key, value);
-    const std::string written = doc.Serialize();
-    if (!IniDocument::IsStorable(section, key, value)) {
+    doc.set(section, key, value);
+    const std::string written = doc.serialize();
+    if (!IniDocument::isStorable(section, key, value)) {
         check(written == bytes);
         return 0;
     }
     checkOnlyThatKeyChanged(linesOf(bytes), linesOf(written), section, key + "=" + value);
     std::string found;
-    check(doc.Find(section, key, found));
+    check(doc.find(section, key, found));
     // A value cut at its limit loses the blanks the cut leaves at its end.
     std::string cut = value.substr(0, IniDocument::kMaxValueBytes);
     while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\t'))
@@ -118,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(found == cut);
     // What was written reads back the same way from the file's bytes.
     std::string reread;
-    check(IniDocument::Parse(written).Find(section, key, reread) && reread == found);
+    check(IniDocument::parse(written).find(section, key, reread) && reread == found);
     return 0;
 }

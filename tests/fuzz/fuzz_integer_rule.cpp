@@ -84,9 +84,9 @@ std::optional<std::int32_t> reference(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::int32_t> value = ParseIntegerText(text);
+    const std::optional<std::int32_t> value = parseIntegerText(text);
     check(value == reference(text));
     if (value)
-        check(ParseIntegerText(std::to_string(*value)) == value);
+        check(parseIntegerText(std::to_string(*value)) == value);
     return 0;
 }

@@ -59,17 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         time = ParseTimeText(text, regional);
     } catch (const Failure& failure) {
         // The report is a C string: a NUL in the text ends it there.
-        check(failure.what() == std::string(FormatMessage(kNotATimeMessage, text).c_str()));
+        check(failure.what() == std::string(formatMessage(kNotATimeMessage, text).c_str()));
         return 0;
     }
     check(time >= 0.0 && time < 1.0);
-    const long long ms = MillisecondsOfDay(time);
+    const long long ms = millisecondsOfDay(time);
     check(ms >= 0 && ms < 86400000);
     if (!sane)
         return 0;
 
     const std::string normal = FormatTimeText(time, regional);
     check(normal.size() == 8);
-    check(MillisecondsOfDay(ParseTimeText(normal, regional)) == ms / 1000 * 1000);
+    check(millisecondsOfDay(ParseTimeText(normal, regional)) == ms / 1000 * 1000);
     return 0;
 }

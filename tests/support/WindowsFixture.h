@@ -18,6 +18,8 @@
 #include "ui/Message/TF_Mes.h"
 #include "ui/main_window/TForm1.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo::test {
 
 // The main window alone.
@@ -28,7 +30,7 @@ struct MainWindowFixture {
 
     MainWindowFixture()
     {
-        platform.exePath = dir.filePath(QStringLiteral("kronalo")).toStdString();
+        platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
         form = std::make_unique<TForm1>(platform);
     }
     void tick(std::uint32_t ms = 100)

@@ -83,7 +83,7 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
     setTabOrder(Button1, Button2);
 
     connect(Button1, &QPushButton::clicked, this,
-            [this] { Guarded(m_platform, this, [this] { Button1Click(); }); });
+            [this] { guarded(m_platform, this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // The first showing starts in the time field; later ones where the user left off.

@@ -138,7 +138,7 @@ const QStringList& dataFileFilters()
 template<class F>
 void TAlarmSetDlg::guarded(F&& f)
 {
-    Guarded(m_platform, this, std::forward<F>(f));
+    kronalo::guarded(m_platform, this, std::forward<F>(f));
 }
 
 TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* parent)
@@ -507,7 +507,7 @@ QListWidgetItem* TAlarmSetDlg::rowItem(const std::string& row)
 
 void TAlarmSetDlg::insertSorted(const std::string& row)
 {
-    const auto at = SortedPosition(rows(), row, m_compare);
+    const auto at = sortedPosition(rows(), row, m_compare);
     const QSignalBlocker block(ListBox1);
     ListBox1->insertItem(static_cast<int>(at), rowItem(row));
 }
@@ -523,7 +523,7 @@ void TAlarmSetDlg::btn_AddClick()
     if (m_editor) {
         m_editor->setEntry({}, {});
         if (m_editor->Execute() == 1)
-            insertSorted(JoinEntry(m_editor->timeText(), m_editor->messageText()));
+            insertSorted(joinEntry(m_editor->timeText(), m_editor->messageText()));
     }
     disableRowButtons();
 }
@@ -532,7 +532,7 @@ void TAlarmSetDlg::btn_EditClick()
 {
     QListWidgetItem* item = ListBox1->currentItem();
     if (m_editor && item && item->isSelected()) {
-        const EntryParts parts = SplitEntry(item->data(kRowBytesRole).toByteArray().toStdString());
+        const EntryParts parts = splitEntry(item->data(kRowBytesRole).toByteArray().toStdString());
         m_editor->setEntry(parts.timeText, parts.message);
         if (m_editor->Execute() == 1) {
             {
@@ -540,7 +540,7 @@ void TAlarmSetDlg::btn_EditClick()
                 delete ListBox1->takeItem(ListBox1->row(item));
                 ListBox1->clearSelection();
             }
-            insertSorted(JoinEntry(m_editor->timeText(), m_editor->messageText()));
+            insertSorted(joinEntry(m_editor->timeText(), m_editor->messageText()));
         }
     }
     disableRowButtons();

@@ -13,6 +13,8 @@
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
@@ -20,23 +22,23 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , m_platform {platform}
 {
-    setObjectName(QStringLiteral("F_CountDown"));
-    setWindowTitle(QStringLiteral("CountDown"));
+    setObjectName(u"F_CountDown"_s);
+    setWindowTitle(u"CountDown"_s);
     setAccessibleRole(*this, QAccessible::Window);
     setFixedSize(197, 132);
     setFont(baseFont());
     setBackgroundColor(*this, clBtnFace);
 
-    Label1 = new QLabel(QStringLiteral("CD"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = new QLabel(u"CD"_s, this);
+    Label1->setObjectName(u"Label1"_s);
     // The digit changes every second: read when asked for, under a fixed name.
-    makeReadableLabel(*Label1, QStringLiteral("開始までの秒数"));
+    makeReadableLabel(*Label1, u"開始までの秒数"_s);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setFont(makeFont(kFontGothic, 96));
     place(*Label1, 0, 0, 197, 97);
 
-    Button1 = new QPushButton(QStringLiteral("中\u3000断"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = new QPushButton(u"中\u3000断"_s, this);
+    Button1->setObjectName(u"Button1"_s);
     Button1->setAccessibleName(Button1->text());
     place(*Button1, 48, 104, 97, 25);
     setFocusProxy(Button1);
@@ -51,7 +53,7 @@ void TF_CountDown::setCount(const QString& text)
 
 void TF_CountDown::FormActivate()
 {
-    Guarded(m_platform, this, [this] { m_platform.setTopmost(WindowId::CountDown); });
+    guarded(m_platform, this, [this] { m_platform.setTopmost(WindowId::CountDown); });
 }
 
 void TF_CountDown::Button1Click()

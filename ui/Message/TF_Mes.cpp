@@ -15,6 +15,8 @@
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
@@ -23,15 +25,15 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     , m_engine {engine}
     , m_platform {platform}
 {
-    setObjectName(QStringLiteral("F_Mes"));
-    setWindowTitle(QStringLiteral("Time Over!"));
+    setObjectName(u"F_Mes"_s);
+    setWindowTitle(u"Time Over!"_s);
     setModal(false);
     setFixedSize(294, 95);
     setFont(baseFont());
     setBackgroundColor(*this, m_backColor);
 
-    Label1 = new QLabel(QStringLiteral("時間です"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = new QLabel(u"時間です"_s, this);
+    Label1->setObjectName(u"Label1"_s);
     // Named by its text and readable as text, as the other windows' displays are.
     makeReadableLabel(*Label1, QString());
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -39,15 +41,15 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     setTextColor(*Label1, m_labelColor);
     place(*Label1, 96, 24, 86, 21);
 
-    BTN_ok = new QPushButton(QStringLiteral("OK"), this);
-    BTN_ok->setObjectName(QStringLiteral("BTN_ok"));
+    BTN_ok = new QPushButton(u"OK"_s, this);
+    BTN_ok->setObjectName(u"BTN_ok"_s);
     BTN_ok->setAccessibleName(BTN_ok->text());
     BTN_ok->setDefault(true);
     place(*BTN_ok, 80, 64, 129, 25);
     connect(BTN_ok, &QPushButton::clicked, this, &TF_Mes::BTN_okClick);
 
     Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
     Timer1->start();
@@ -55,21 +57,21 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
 
 void TF_Mes::FormActivate()
 {
-    Guarded(m_platform, this, [this] { m_engine.NoticeActivate(); });
+    guarded(m_platform, this, [this] { m_engine.noticeActivate(); });
 }
 
 void TF_Mes::BTN_okClick()
 {
-    Guarded(m_platform, this, [this] {
-        m_engine.NoticeOk();
+    guarded(m_platform, this, [this] {
+        m_engine.noticeOk();
         hide();
     });
 }
 
 void TF_Mes::Timer1Timer()
 {
-    Guarded(m_platform, this, [this] {
-        const NoticeBlink blink = NoticeEvents::NextNoticeBlink(m_labelColor);
+    guarded(m_platform, this, [this] {
+        const NoticeBlink blink = NoticeEvents::nextNoticeBlink(m_labelColor);
         m_labelColor = blink.fontColor;
         m_backColor = blink.backColor;
         setTextColor(*Label1, blink.fontColor);

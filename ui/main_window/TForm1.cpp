@@ -25,6 +25,8 @@
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 namespace {
@@ -48,7 +50,7 @@ const LayoutTable kCompact{{112, 57}, 33, {0, 0, 40, 33}, {40, 0, 40, 33}, {80, 
 // The caption shows the clock and changes every second, so it is not the name.
 QString accessibleWindowName(const char* state)
 {
-    QString name = QStringLiteral("Kronalo");
+    QString name = u"Kronalo"_s;
     if (state)
         name += u' ' + QString::fromUtf8(state);
     return name;
@@ -58,7 +60,7 @@ QString accessibleWindowName(const char* state)
 // so no SVG code is loaded at run time.
 QIcon pictureIcon(const QString& picture, int pictureSize)
 {
-    return scaledPngIcon(QStringLiteral(":/pictures/") + picture + QStringLiteral("-%1.png"), pictureSize);
+    return scaledPngIcon(u":/pictures/"_s + picture + u"-%1.png"_s, pictureSize);
 }
 
 QPushButton* pictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
@@ -82,9 +84,9 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
                   | Qt::WindowStaysOnTopHint)
     , m_platform {platform}
     , m_engine {platform, *this}
-    , m_caption {QStringLiteral("Kronalo")}
+    , m_caption {u"Kronalo"_s}
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(u"Form1"_s);
     // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
     setAccessibleRole(*this, QAccessible::Window);
     setAccessibleName(accessibleWindowName(nullptr));
@@ -93,7 +95,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     updateWindowTitle();
 
     Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(100);
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -101,7 +103,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     // The outer size must be right before the window is placed by its corner.
     m_placement = new WindowPlacement(*this);
 
-    Guarded(m_platform, this, [this] { m_engine.FormCreate(); });
+    guarded(m_platform, this, [this] { m_engine.FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
@@ -113,10 +115,10 @@ void TForm1::buildControls()
 
     // The window-coloured border lies inside the widget; the frame is the window manager's.
     ClientArea = new QWidget(this);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setObjectName(u"ClientArea"_s);
 
     Panel1 = new QFrame(ClientArea);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setObjectName(u"Panel1"_s);
     // Panes: Qt would offer a framed QFrame as a frame, which screen readers take for a window.
     setAccessibleRole(*Panel1, QAccessible::Pane);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -127,55 +129,55 @@ void TForm1::buildControls()
     // A fixed name, so the ten text changes a second raise no event; a screen
     // reader reads the digits as text when the user asks.
     L_SWT = new QLabel(Panel1);
-    L_SWT->setObjectName(QStringLiteral("L_SWT"));
-    makeReadableLabel(*L_SWT, QStringLiteral("経過時間"));
+    L_SWT->setObjectName(u"L_SWT"_s);
+    makeReadableLabel(*L_SWT, u"経過時間"_s);
     // Set ten times a second and never markup: spare QLabel its rich-text guess.
     L_SWT->setTextFormat(Qt::PlainText);
-    L_SWT->setText(QStringLiteral("00:00'00\"00"));
+    L_SWT->setText(u"00:00'00\"00"_s);
     // Left-aligned in a fixed box: a narrower digit never shifts the others.
     L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     L_SWT->setFont(makeFont(kFontMincho, 29, true, true));
     setBackgroundColor(*L_SWT, m_panelColor);
     setTextColor(*L_SWT, m_elapsedFontColor);
 
-    L_AlarmTime = new QLabel(QStringLiteral("Alarm:00:00'00\"00"), Panel1);
-    L_AlarmTime->setObjectName(QStringLiteral("L_AlarmTime"));
+    L_AlarmTime = new QLabel(u"Alarm:00:00'00\"00"_s, Panel1);
+    L_AlarmTime->setObjectName(u"L_AlarmTime"_s);
     L_AlarmTime->setFont(makeFont(kFontGothic, 13));
     // Named by what it shows, as the chime label is; the hint is the description.
-    L_AlarmTime->setToolTip(QStringLiteral("アラーム設定時間"));
+    L_AlarmTime->setToolTip(u"アラーム設定時間"_s);
     L_AlarmTime->move(8, 40);
     L_AlarmTime->adjustSize();
     L_AlarmTime->setHidden(true);
 
-    L_Chime = new QLabel(QStringLiteral("chime:"), Panel1);
-    L_Chime->setObjectName(QStringLiteral("L_Chime"));
+    L_Chime = new QLabel(u"chime:"_s, Panel1);
+    L_Chime->setObjectName(u"L_Chime"_s);
     L_Chime->setFont(makeFont(kFontGothic, 13));
-    L_Chime->setToolTip(QStringLiteral("次のチャイムは"));
+    L_Chime->setToolTip(u"次のチャイムは"_s);
     L_Chime->move(8, 56);
     L_Chime->adjustSize();
 
     Panel2 = new QFrame(ClientArea);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setObjectName(u"Panel2"_s);
     setAccessibleRole(*Panel2, QAccessible::Pane);
     Panel2->setFrameStyle(QFrame::NoFrame);
 
-    btn_Start = new QPushButton(QStringLiteral("Start"), Panel2);
-    btn_Start->setObjectName(QStringLiteral("btn_Start"));
+    btn_Start = new QPushButton(u"Start"_s, Panel2);
+    btn_Start->setObjectName(u"btn_Start"_s);
     // Named by the caption, which says what a press does now; the hint is the description.
-    btn_Start->setToolTip(QStringLiteral("Start/Stop"));
+    btn_Start->setToolTip(u"Start/Stop"_s);
 
-    btn_Reset = new QPushButton(QStringLiteral("Reset"), Panel2);
-    btn_Reset->setObjectName(QStringLiteral("btn_Reset"));
-    btn_Reset->setToolTip(QStringLiteral("リセット"));
+    btn_Reset = new QPushButton(u"Reset"_s, Panel2);
+    btn_Reset->setObjectName(u"btn_Reset"_s);
+    btn_Reset->setToolTip(u"リセット"_s);
 
-    BitBtn1 = pictureButton(Panel2, "BitBtn1", QStringLiteral("light"),
-                            QStringLiteral("バックライトをつける"), {128, 0, 33, 33}, 25);
-    BitBtn4 = pictureButton(Panel2, "BitBtn4", QStringLiteral("about"),
-                            QStringLiteral("ｳﾞｧｰｼﾞｮﾝ情報"), {160, 0, 33, 33}, 25);
-    BitBtn2 = pictureButton(Panel2, "BitBtn2", QStringLiteral("alarm"), QStringLiteral("各種設定"),
+    BitBtn1 = pictureButton(Panel2, "BitBtn1", u"light"_s,
+                            u"バックライトをつける"_s, {128, 0, 33, 33}, 25);
+    BitBtn4 = pictureButton(Panel2, "BitBtn4", u"about"_s,
+                            u"ｳﾞｧｰｼﾞｮﾝ情報"_s, {160, 0, 33, 33}, 25);
+    BitBtn2 = pictureButton(Panel2, "BitBtn2", u"alarm"_s, u"各種設定"_s,
                             {128, 32, 33, 33}, 25);
-    BitBtn3 = pictureButton(Panel2, "BitBtn3", QStringLiteral("mini"),
-                            QStringLiteral("拡大表示/縮小表示"), {160, 32, 33, 33}, 24);
+    BitBtn3 = pictureButton(Panel2, "BitBtn3", u"mini"_s,
+                            u"拡大表示/縮小表示"_s, {160, 32, 33, 33}, 24);
 
     setTabOrder(btn_Start, btn_Reset);
     setTabOrder(btn_Reset, BitBtn1);
@@ -213,7 +215,7 @@ void TForm1::applicationTitleChanged()
 
 void TForm1::regionalSettingsChanged()
 {
-    Guarded(m_platform, this, [this] { m_engine.RefreshRegionalSettings(); });
+    guarded(m_platform, this, [this] { m_engine.refreshRegionalSettings(); });
 }
 
 // ---- handlers ----
@@ -223,9 +225,9 @@ void TForm1::runAndAnnounce(bool tick, Handler handler)
 {
     const bool wasArmed = state().AlarmArmed;
     if (tick)
-        GuardedTick(m_platform, this, handler);
+        guardedTick(m_platform, this, handler);
     else
-        Guarded(m_platform, this, handler);
+        guarded(m_platform, this, handler);
 
     const bool running = state().Running;
     const bool countdown = countdownVisible();
@@ -255,34 +257,34 @@ void TForm1::btn_StartClick()
 
 void TForm1::btn_ResetClick()
 {
-    Guarded(m_platform, this, [this] { m_engine.btn_ResetClick(); });
+    guarded(m_platform, this, [this] { m_engine.btn_ResetClick(); });
 }
 
 void TForm1::BitBtn1Click()
 {
-    Guarded(m_platform, this, [this] { m_engine.BitBtn1Click(); });
+    guarded(m_platform, this, [this] { m_engine.BitBtn1Click(); });
 }
 
 void TForm1::BitBtn2Click()
 {
     // One guard: a failure while applying the settings skips the label update too.
-    Guarded(m_platform, this, [this] {
+    guarded(m_platform, this, [this] {
         if (!m_alarmSetDlg)
             return;
         if (m_alarmSetDlg->Execute() == 1)
-            m_engine.ConfirmSettings(m_alarmSetDlg->values());
-        m_engine.UpdateLabelVisibility();
+            m_engine.confirmSettings(m_alarmSetDlg->values());
+        m_engine.updateLabelVisibility();
     });
 }
 
 void TForm1::BitBtn3Click()
 {
-    Guarded(m_platform, this, [this] { m_engine.BitBtn3Click(); });
+    guarded(m_platform, this, [this] { m_engine.BitBtn3Click(); });
 }
 
 void TForm1::BitBtn4Click()
 {
-    Guarded(m_platform, this, [this] {
+    guarded(m_platform, this, [this] {
         if (m_about)
             m_about->exec();
     });
@@ -296,7 +298,7 @@ void TForm1::Timer1Timer()
 bool TForm1::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
-        Guarded(m_platform, this, [this] { m_engine.FormActivate(); });
+        guarded(m_platform, this, [this] { m_engine.FormActivate(); });
     return QWidget::event(e);
 }
 
@@ -314,7 +316,7 @@ void TForm1::changeEvent(QEvent* e)
 void TForm1::closeEvent(QCloseEvent* e)
 {
     bool mayClose = false;
-    Guarded(m_platform, this, [&] { mayClose = m_engine.FormCloseQuery(); });
+    guarded(m_platform, this, [&] { mayClose = m_engine.FormCloseQuery(); });
     if (!mayClose) {
         e->ignore();
         return;
@@ -496,9 +498,9 @@ bool TForm1::askYesNo(const std::string& text, const std::string& argument)
         shown.replace(at, 2, shownText(argument));
     QMessageBox box(QMessageBox::Question, shownText(m_platform.applicationTitle()), shown,
                     QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("Question"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setObjectName(u"Question"_s);
+    box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
+    box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

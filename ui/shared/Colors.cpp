@@ -46,7 +46,7 @@ QPalette::ColorRole systemColorRole(int index)
 
 QColor toQColor(TColor color, const QPalette& palette)
 {
-    if (IsSystemColor(color))
+    if (isSystemColor(color))
         return palette.color(QPalette::Active, systemColorRole(static_cast<int>(color & 0xFFu)));
     return QColor(static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
                   static_cast<int>((color >> 16) & 0xFFu));

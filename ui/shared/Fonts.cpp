@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shared/Fonts.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 QString mapFontFamily(const QString& designName)
@@ -10,10 +12,10 @@ QString mapFontFamily(const QString& designName)
         QString installed;
     };
     static const Entry table[] = {
-        {kFontPGothic, QStringLiteral("IPAPGothic")},
-        {kFontGothic, QStringLiteral("IPAGothic")},
-        {kFontMincho, QStringLiteral("IPAMincho")},
-        {kFontTimes, QStringLiteral("Liberation Serif")},
+        {kFontPGothic, u"IPAPGothic"_s},
+        {kFontGothic, u"IPAGothic"_s},
+        {kFontMincho, u"IPAMincho"_s},
+        {kFontTimes, u"Liberation Serif"_s},
     };
     for (const auto& e : table) {
         if (e.design == designName)

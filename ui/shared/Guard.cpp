@@ -10,6 +10,8 @@
 
 #include "platform/qt/TextCodec.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 namespace {
@@ -27,10 +29,10 @@ QString fromUtf8(const std::string& bytes)
 QString failureText(const Failure& failure)
 {
     if (failure.pattern().empty())
-        return fromUtf8(ReportText(failure.what()));
+        return fromUtf8(reportText(failure.what()));
     // The full stop follows the rule on the whole text; only the quote may differ in encoding.
     const std::string whole = failure.what();
-    const bool stopAdded = ReportText(whole).size() != whole.size();
+    const bool stopAdded = reportText(whole).size() != whole.size();
     QString text = fromUtf8(failure.pattern());
     if (const qsizetype at = text.indexOf(u"%s"); at >= 0)
         text.replace(at, 2, decodeText(failure.quoted()));
@@ -42,14 +44,14 @@ QString failureText(const Failure& failure)
 QMessageBox* makeBox(Platform& platform, QWidget* parent, const QString& reportText)
 {
     auto* box = new QMessageBox(QMessageBox::Critical, fromUtf8(platform.applicationTitle()),
-                                ShownReportText(reportText), QMessageBox::Ok, parent);
-    box->setObjectName(QStringLiteral("ErrorReport"));
+                                shownReportText(reportText), QMessageBox::Ok, parent);
+    box->setObjectName(u"ErrorReport"_s);
     return box;
 }
 
 } // namespace
 
-QString ShownReportText(const QString& text)
+QString shownReportText(const QString& text)
 {
     if (text.size() <= kReportHeadChars + kReportTailChars + 1)
         return text;
@@ -65,20 +67,20 @@ QString ShownReportText(const QString& text)
     return text.first(head) + QChar(0x2026) + text.last(tail);
 }
 
-QString CurrentFailureText()
+QString currentFailureText()
 {
     try {
         throw;
     } catch (const Failure& failure) {
         return failureText(failure);
     } catch (const std::exception& e) {
-        return fromUtf8(ReportText(e.what()));
+        return fromUtf8(reportText(e.what()));
     } catch (...) {
-        return QStringLiteral("Unknown failure.");
+        return u"Unknown failure."_s;
     }
 }
 
-void ShowErrorReport(Platform& platform, QWidget* parent, const QString& reportText)
+void showErrorReport(Platform& platform, QWidget* parent, const QString& reportText)
 {
     try {
         const std::unique_ptr<QMessageBox> box(makeBox(platform, parent, reportText));
@@ -92,9 +94,9 @@ void ShowErrorReport(Platform& platform, QWidget* parent, const QString& reportT
     }
 }
 
-void ShowTickReport(Platform& platform, QWidget* parent, const QString& reportText)
+void showTickReport(Platform& platform, QWidget* parent, const QString& reportText)
 {
-    if (OpenErrorReports() > 0)
+    if (openErrorReports() > 0)
         return;
     try {
         g_tickReport = makeBox(platform, parent, reportText);
@@ -106,7 +108,7 @@ void ShowTickReport(Platform& platform, QWidget* parent, const QString& reportTe
     }
 }
 
-int OpenErrorReports()
+int openErrorReports()
 {
     return g_waitingReports + (g_tickReport && g_tickReport->isVisible() ? 1 : 0);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every event handler, heartbeat tick and creation step runs inside Guarded()
-// (a tick inside GuardedTick()): a failure ends that handler, shows the standard
+// Every event handler, heartbeat tick and creation step runs inside guarded()
+// (a tick inside guardedTick()): a failure ends that handler, shows the standard
 // error report and the program goes on. No exception may reach Qt's event loop.
 #pragma once
 
@@ -20,16 +20,16 @@ inline constexpr qsizetype kReportHeadChars = 200;
 inline constexpr qsizetype kReportTailChars = 40;
 
 // The report text as the box shows it: unchanged unless it is too long to show.
-QString ShownReportText(const QString& reportText);
+QString shownReportText(const QString& reportText);
 
 // The text the report shows for the exception being handled: the program's own
 // message, with a quoted file text or path decoded as the chime list decodes it.
-QString CurrentFailureText();
+QString currentFailureText();
 
 // The standard error report: a modal box with the stop icon and one OK button,
 // captioned with the application title of this moment. It returns when the box
 // is closed.
-void ShowErrorReport(Platform& platform, QWidget* parent, const QString& reportText);
+void showErrorReport(Platform& platform, QWidget* parent, const QString& reportText);
 
 // The same box for a heartbeat tick's failure. It opens without a nested event
 // loop and returns at once: the heartbeat's timer does not fire again while its
@@ -37,28 +37,28 @@ void ShowErrorReport(Platform& platform, QWidget* parent, const QString& reportT
 // until it is closed. While any error report is open the failure is not shown,
 // so a failure that comes back every tick never stacks reports on one another;
 // once the report is closed, the next failure shows again.
-void ShowTickReport(Platform& platform, QWidget* parent, const QString& reportText);
+void showTickReport(Platform& platform, QWidget* parent, const QString& reportText);
 
 // How many error reports are open at this moment.
-int OpenErrorReports();
+int openErrorReports();
 
 template<class F>
-void Guarded(Platform& platform, QWidget* parent, F&& f)
+void guarded(Platform& platform, QWidget* parent, F&& f)
 {
     try {
         f();
     } catch (...) {
-        ShowErrorReport(platform, parent, CurrentFailureText());
+        showErrorReport(platform, parent, currentFailureText());
     }
 }
 
 template<class F>
-void GuardedTick(Platform& platform, QWidget* parent, F&& f)
+void guardedTick(Platform& platform, QWidget* parent, F&& f)
 {
     try {
         f();
     } catch (...) {
-        ShowTickReport(platform, parent, CurrentFailureText());
+        showTickReport(platform, parent, currentFailureText());
     }
 }
 

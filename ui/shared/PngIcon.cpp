@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kronalo {
 
 namespace {
@@ -58,7 +60,7 @@ public:
     }
 
     bool isNull() override { return m_pixels.isEmpty(); }
-    QString key() const override { return QStringLiteral("KronaloPng"); }
+    QString key() const override { return u"KronaloPng"_s; }
     QIconEngine* clone() const override { return new PngIconEngine(*this); }
 
 private:

@@ -71,7 +71,7 @@ void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum)
 
 std::int32_t SpinEdit::value() const
 {
-    return ParseIntegerText(text().toStdString()).value_or(m_minimum);
+    return parseIntegerText(text().toStdString()).value_or(m_minimum);
 }
 
 void SpinEdit::setValue(std::int64_t value)

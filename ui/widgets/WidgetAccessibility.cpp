@@ -217,7 +217,7 @@ QString colorInWords(TColor color)
                         .arg(shown.green())
                         .arg(shown.blue());
     // A system colour follows the desktop: say so, and what it is now.
-    if (IsSystemColor(color))
+    if (isSystemColor(color))
         words = u"システムの色 "_s + words;
     return words;
 }

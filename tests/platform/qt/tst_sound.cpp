@@ -150,7 +150,7 @@ void TestSound::decodesEveryPcmWidth()
         for (int c = 0; c < channels; ++c) {
             const float got = pcm->samples[static_cast<std::size_t>(f * channels + c)];
             if (std::abs(got - patternSample(f, c)) > tolerance)
-                QFAIL(qPrintable(QStringLiteral("frame %1 channel %2: %3 instead of %4").arg(f).arg(c).arg(got).arg(patternSample(f, c))));
+                QFAIL(qPrintable(u"frame %1 channel %2: %3 instead of %4"_s.arg(f).arg(c).arg(got).arg(patternSample(f, c))));
         }
     }
 }
@@ -180,10 +180,10 @@ void TestSound::unplayableFilesDecodeToNothing_data()
     QTest::addRow("empty name") << QString();
     QTest::addRow("missing file") << m_dir.filePath(u"absent.wav"_s);
     QTest::addRow("directory") << m_dir.path();
-    QTest::addRow("text named .wav") << write(u"text.wav"_qs, "08:00:00=apple\r\n");
-    QTest::addRow("empty file") << write(u"empty.wav"_qs, {});
-    QTest::addRow("header cut short") << write(u"cut.wav"_qs, goodBytes.left(20));
-    QTest::addRow("riff tag with garbage") << write(u"garbage.wav"_qs, QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) + QByteArray(64, '\xff'));
+    QTest::addRow("text named .wav") << write(u"text.wav"_s, "08:00:00=apple\r\n");
+    QTest::addRow("empty file") << write(u"empty.wav"_s, {});
+    QTest::addRow("header cut short") << write(u"cut.wav"_s, goodBytes.left(20));
+    QTest::addRow("riff tag with garbage") << write(u"garbage.wav"_s, QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) + QByteArray(64, '\xff'));
     QTest::addRow("header without samples") << silent;
     // A pipe would block the reader forever waiting for a writer.
     QTest::addRow("named pipe") << fifo;
@@ -276,7 +276,7 @@ void TestSound::renderShapesSamplesForTheDevice()
     const double tolerance = outFormat == QAudioFormat::UInt8 ? 1.0 / 127 : 1e-4;
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (std::abs(got[i] - expected[i]) > tolerance)
-            QFAIL(qPrintable(QStringLiteral("sample %1: %2 instead of %3").arg(i).arg(got[i]).arg(expected[i])));
+            QFAIL(qPrintable(u"sample %1: %2 instead of %3"_s.arg(i).arg(got[i]).arg(expected[i])));
     }
 }
 

@@ -17,6 +17,8 @@
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/WindowPlacement.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kronalo;
 
 namespace {
@@ -132,9 +134,9 @@ void TestX11Window::iconNameFollowsTheApplicationTitle_data()
     QTest::addColumn<std::string>("title");
     QTest::addColumn<QString>("wmIconNameType");
 
-    QTest::addRow("running, Latin-1") << std::string("KRN:00:01'02\"30") << QStringLiteral("STRING");
+    QTest::addRow("running, Latin-1") << std::string("KRN:00:01'02\"30") << u"STRING"_s;
     QTest::addRow("time over, Japanese") << std::string("Kronalo[\xe6\x99\x82\xe9\x96\x93\xe8\xb6\x85\xe9\x81\x8e]")
-                                         << QStringLiteral("UTF8_STRING");
+                                         << u"UTF8_STRING"_s;
 }
 
 void TestX11Window::iconNameFollowsTheApplicationTitle()

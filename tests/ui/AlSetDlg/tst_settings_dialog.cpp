@@ -142,7 +142,7 @@ void TestSettingsDialog::init()
     m_platform = std::make_unique<kronalo::test::FakePlatform>();
     m_view = std::make_unique<kronalo::test::FakeMainView>();
     m_engine = std::make_unique<kronalo::MainEngine>(*m_platform, *m_view);
-    m_engine->RefreshRegionalSettings();
+    m_engine->refreshRegionalSettings();
     kronalo::MainState& s = m_engine->state();
     s.ChimeEnabled = true;
     s.ChimeWave = "/snd/chime.wav";
@@ -397,7 +397,7 @@ void TestSettingsDialog::firstOkWithNothingChanged()
     QCOMPARE(v.alarmColor, kronalo::clRed);
     QCOMPARE(v.chimeList, (kronalo::ChimeList {"07:00:00=a", "09:00:00=b"}));
 
-    m_engine->ConfirmSettings(v);
+    m_engine->confirmSettings(v);
     QCOMPARE(m_view->alarmCaption, std::string("Alarm:00:10'00\"00"));
     QVERIFY(!m_view->alarmVisible);
 }
@@ -1115,7 +1115,7 @@ void TestSettingsDialog::longTextsSurviveAnEdit()
     dlg.btn_EditClick();
     dlg.OKBtnClick();
     QCOMPARE(dlg.values().chimeWave, s.ChimeWave);
-    m_engine->ConfirmSettings(dlg.values());
+    m_engine->confirmSettings(dlg.values());
     std::ifstream in(dataFile, std::ios::binary);
     const std::string written {std::istreambuf_iterator<char>(in), {}};
     QVERIFY(written == entry + "\r\n");

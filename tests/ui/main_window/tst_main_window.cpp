@@ -105,20 +105,20 @@ void TestMainWindow::controls_data()
     const Row rows[] = {
         {"client area", "ClientArea", {5, 5, 196, 137}, {5, 5, 112, 57}, true, true, none, none},
         {"display panel", "Panel1", {0, 0, 196, 72}, {0, 0, 112, 24}, true, true, none, none},
-        {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, QStringLiteral("00:00'00\"00"), none},
+        {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, u"00:00'00\"00"_s, none},
         {"button strip", "Panel2", {0, 72, 196, 65}, {0, 24, 112, 33}, true, true, none, none},
-        {"start", "btn_Start", {0, 0, 65, 65}, {0, 0, 40, 33}, true, true, QStringLiteral("Start"),
-         QStringLiteral("Start/Stop")},
-        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, QStringLiteral("Reset"),
-         QStringLiteral("リセット")},
-        {"backlight", "BitBtn1", {128, 0, 33, 33}, {128, 0, 33, 33}, true, false, QStringLiteral(""),
-         QStringLiteral("バックライトをつける")},
-        {"about", "BitBtn4", {160, 0, 33, 33}, {160, 0, 33, 33}, true, false, QStringLiteral(""),
-         QStringLiteral("ｳﾞｧｰｼﾞｮﾝ情報")},
-        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, QStringLiteral(""),
-         QStringLiteral("各種設定")},
-        {"layout toggle", "BitBtn3", {160, 32, 33, 33}, {80, 0, 33, 33}, true, true, QStringLiteral(""),
-         QStringLiteral("拡大表示/縮小表示")},
+        {"start", "btn_Start", {0, 0, 65, 65}, {0, 0, 40, 33}, true, true, u"Start"_s,
+         u"Start/Stop"_s},
+        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, u"Reset"_s,
+         u"リセット"_s},
+        {"backlight", "BitBtn1", {128, 0, 33, 33}, {128, 0, 33, 33}, true, false, u""_s,
+         u"バックライトをつける"_s},
+        {"about", "BitBtn4", {160, 0, 33, 33}, {160, 0, 33, 33}, true, false, u""_s,
+         u"ｳﾞｧｰｼﾞｮﾝ情報"_s},
+        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, u""_s,
+         u"各種設定"_s},
+        {"layout toggle", "BitBtn3", {160, 32, 33, 33}, {80, 0, 33, 33}, true, true, u""_s,
+         u"拡大表示/縮小表示"_s},
     };
     for (const Row& r : rows) {
         QTest::addRow("normal %s", r.row) << false << QString::fromLatin1(r.name) << r.normal << r.shownNormal
@@ -127,13 +127,13 @@ void TestMainWindow::controls_data()
                                            << r.text << r.hint;
     }
     // The small labels sit at their place in both layouts; hidden at start, and in the compact one.
-    QTest::addRow("normal alarm label") << false << QStringLiteral("L_AlarmTime") << QRect(8, 40, -1, -1) << false
-                                        << QStringLiteral("Alarm:00:00'00\"00") << QStringLiteral("アラーム設定時間");
-    QTest::addRow("compact alarm label") << true << QStringLiteral("L_AlarmTime") << QRect(8, 40, -1, -1) << false
-                                         << QStringLiteral("Alarm:00:00'00\"00") << QStringLiteral("アラーム設定時間");
-    QTest::addRow("normal chime label") << false << QStringLiteral("L_Chime") << QRect(8, 56, -1, -1) << true << none
+    QTest::addRow("normal alarm label") << false << u"L_AlarmTime"_s << QRect(8, 40, -1, -1) << false
+                                        << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s;
+    QTest::addRow("compact alarm label") << true << u"L_AlarmTime"_s << QRect(8, 40, -1, -1) << false
+                                         << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s;
+    QTest::addRow("normal chime label") << false << u"L_Chime"_s << QRect(8, 56, -1, -1) << true << none
                                         << none;
-    QTest::addRow("compact chime label") << true << QStringLiteral("L_Chime") << QRect(8, 56, -1, -1) << false
+    QTest::addRow("compact chime label") << true << u"L_Chime"_s << QRect(8, 56, -1, -1) << false
                                          << none << none;
 }
 
@@ -364,7 +364,7 @@ void TestMainWindow::guardShowsTheStandardReport()
     Report report;
     answerNextReport(report);
     bool after = false;
-    Guarded(platform, nullptr, fail);
+    guarded(platform, nullptr, fail);
     after = true;
 
     QVERIFY(after);
@@ -447,7 +447,7 @@ void TestMainWindow::tickReportsOneAtATime()
     const int index = state.NextChimeIndex;
     reports().front()->button(QMessageBox::Ok)->click();
     QCOMPARE(reports().size(), 0);
-    QCOMPARE(OpenErrorReports(), 0);
+    QCOMPARE(openErrorReports(), 0);
     f.tick(100);
     QCOMPARE(state.NextChimeIndex, index + 1);
     QCOMPARE(reports().size(), 1);

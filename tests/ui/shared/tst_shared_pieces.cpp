@@ -70,7 +70,7 @@ void TestSharedPieces::colours()
     QFETCH(quint32, value);
     QFETCH(QColor, expected);
     QCOMPARE(toQColor(value), expected);
-    if (!IsSystemColor(value))
+    if (!isSystemColor(value))
         QCOMPARE(fromQColor(expected), value);
 }
 
@@ -132,7 +132,7 @@ void TestSharedPieces::longReportsAreCut()
     QString text;
     bool boxShown = false;
     answerNextBox(text, boxShown);
-    Guarded(platform, nullptr, [&failure] { throw Failure(failure.toStdString()); });
+    guarded(platform, nullptr, [&failure] { throw Failure(failure.toStdString()); });
 
     QVERIFY(boxShown);
     QCOMPARE(text, shown);
