@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -88,7 +88,7 @@ bool waylandReachable(const std::string& name)
             return false;
         path = runtime + "/" + name;
     }
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path)
         return false;
     address.sun_family = AF_UNIX;
@@ -104,7 +104,7 @@ bool waylandReachable(const std::string& name)
 bool waylandPluginInstalled()
 {
     // Read before the application exists, so not through QCoreApplication::libraryPaths().
-    QStringList folders {QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
     folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
     for (const QString& folder : std::as_const(folders)) {
         const QDir platforms(folder + u"/platforms"_s);
@@ -136,20 +136,20 @@ std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[])
         } else if (startsWith(chosen, "wayland")) {
             std::fprintf(stderr, "%s\n", kWaylandLimits);
         }
-        return std::vector<std::string> {};
+        return std::vector<std::string>{};
     }
 
     const std::string problem = kronalo::xDisplayProblem();
     if (problem.empty())
-        return std::vector<std::string> {"-platform", "xcb"};
+        return std::vector<std::string>{"-platform", "xcb"};
     const std::string wayland = environment("WAYLAND_DISPLAY");
     if (wayland.empty()) {
         std::fprintf(stderr, "kronalo: no display (%s)\n", problem.c_str());
         return std::nullopt;
     }
     if (!waylandReachable(wayland)) {
-        std::fprintf(stderr, "kronalo: no display (%s; cannot connect to Wayland display \"%s\")\n",
-                     problem.c_str(), wayland.c_str());
+        std::fprintf(stderr, "kronalo: no display (%s; cannot connect to Wayland display \"%s\")\n", problem.c_str(),
+                     wayland.c_str());
         return std::nullopt;
     }
     std::fprintf(stderr, "%s\n", kWaylandLimits);
@@ -158,7 +158,7 @@ std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[])
                              "(Debian package qt6-wayland)\n");
         return std::nullopt;
     }
-    return std::vector<std::string> {"-platform", "wayland"};
+    return std::vector<std::string>{"-platform", "wayland"};
 }
 
 void installTerminationSignals()
@@ -202,8 +202,8 @@ std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
     case kronalo::CommandLine::Kind::Error:
         break;
     }
-    std::fprintf(stderr, "kronalo: %s\n%sTry 'kronalo --help' for more information.\n",
-                 commandLine.error.c_str(), kronalo::shortUsageText().c_str());
+    std::fprintf(stderr, "kronalo: %s\n%sTry 'kronalo --help' for more information.\n", commandLine.error.c_str(),
+                 kronalo::shortUsageText().c_str());
     return 2;
 }
 
@@ -253,8 +253,7 @@ int main(int argc, char* argv[])
 
     // The committed PNGs up to 128 px, read without SVG code or image plugins; 256 px
     // would only be held in memory and sent to the X server for no window-icon use.
-    QApplication::setWindowIcon(
-        kronalo::pngIcon(u":/icons/kronalo-%1.png"_s, {16, 22, 24, 32, 48, 64, 128}));
+    QApplication::setWindowIcon(kronalo::pngIcon(u":/icons/kronalo-%1.png"_s, {16, 22, 24, 32, 48, 64, 128}));
     QGuiApplication::setDesktopFileName(u"io.github.kronalo.Kronalo"_s);
 
     kronalo::LinuxPlatform platform;
@@ -273,7 +272,8 @@ int main(int argc, char* argv[])
     platform.registerWindow(kronalo::WindowId::Main, &form);
     kronalo::MainEngine& engine = form.engine();
     if (const kronalo::SettingsLocation& settings = engine.settingsLocation(); !settings.writable) {
-        std::fprintf(stderr, "kronalo: settings will not be saved: neither the program's folder nor %s can be written\n",
+        std::fprintf(stderr,
+                     "kronalo: settings will not be saved: neither the program's folder nor %s can be written\n",
                      settings.settingsPath.c_str());
     }
 
@@ -310,8 +310,7 @@ int main(int argc, char* argv[])
         signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &form, [&form] {
             char buffer[16];
-            while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-            }
+            while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {}
             form.close();
         });
     }
@@ -330,18 +329,18 @@ int main(int argc, char* argv[])
         platform.restoreApplication();
         platform.bringToFront();
     });
-    QObject::connect(&service, &kronalo::ApplicationService::actionRequested, &form,
-                     [&form](const QString& name) {
-                         if (const auto action = kronalo::actionFromName(name.toStdString()))
-                             pressButton(form, *action);
-                     });
+    QObject::connect(&service, &kronalo::ApplicationService::actionRequested, &form, [&form](const QString& name) {
+        if (const auto action = kronalo::actionFromName(name.toStdString()))
+            pressButton(form, *action);
+    });
 
     form.show();
     // Every window exists now, so the heartbeat may tick.
     form.startHeartbeat();
     // The buttons named on the command line are pressed once the loop runs.
     for (const kronalo::ButtonAction action : commandLine.actions)
-        QMetaObject::invokeMethod(&form, [&form, action] { pressButton(form, action); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &form, [&form, action] { pressButton(form, action); }, Qt::QueuedConnection);
     QApplication::exec();
     return 0;
 }

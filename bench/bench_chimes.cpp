@@ -26,8 +26,8 @@ struct DataFolder {
     {
         char pattern[] = "/tmp/kronalo-bench-XXXXXX";
         dir = mkdtemp(pattern);
-        std::ofstream(dir / "kronalo.ini", std::ios::binary) << "[Data]\r\nFile=" << (dir / "kronalo.dat").string()
-                                                               << "\r\n";
+        std::ofstream(dir / "kronalo.ini", std::ios::binary)
+            << "[Data]\r\nFile=" << (dir / "kronalo.dat").string() << "\r\n";
         std::ofstream data(dir / "kronalo.dat", std::ios::binary);
         std::mt19937 random(7);
         for (int i = 0; i < n; ++i) {
@@ -71,9 +71,15 @@ void BM_LoadSortSelect(benchmark::State& state)
 }
 
 BENCHMARK_TEMPLATE(BM_LoadSortSelect, test::FakePlatform)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK_TEMPLATE(BM_LoadSortSelect, CollatingPlatform)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 } // namespace
 } // namespace kronalo

@@ -16,6 +16,9 @@ inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clWindowText = 0x80000008;
 inline constexpr TColor clBtnFace = 0x8000000F;
 
-inline constexpr bool isSystemColor(TColor c) { return (c & 0x80000000u) != 0; }
+inline constexpr bool isSystemColor(TColor c)
+{
+    return (c & 0x80000000u) != 0;
+}
 
 } // namespace kronalo

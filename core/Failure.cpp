@@ -13,8 +13,8 @@ std::string formatMessage(const std::string& pattern, const std::string& argumen
 
 Failure::Failure(const std::string& pattern, const std::string& quoted)
     : std::runtime_error(formatMessage(pattern, quoted))
-    , m_pattern {pattern}
-    , m_quoted {quoted}
+    , m_pattern{pattern}
+    , m_quoted{quoted}
 {
 }
 

@@ -11,13 +11,13 @@ namespace kronalo {
 
 /** The user's regional time settings, as the locale gives them. All texts UTF-8. */
 struct RegionalSettings {
-    bool hourLeadingZero = false;     // "09:05:07" rather than "9:05:07"
-    std::string timeSeparator = ":";  // one character
+    bool hourLeadingZero = false;       // "09:05:07" rather than "9:05:07"
+    std::string timeSeparator = ":";    // one character
     std::string decimalSeparator = "."; // one character
-    bool twelveHour = false;          // 12-hour clock with designators
-    std::string amDesignator = "AM";  // morning designator (may be empty)
-    std::string pmDesignator = "PM";  // afternoon designator (may be empty)
-    bool designatorBeforeTime = false; // "午後 5:30:00" rather than "5:30:00 PM"
+    bool twelveHour = false;            // 12-hour clock with designators
+    std::string amDesignator = "AM";    // morning designator (may be empty)
+    std::string pmDesignator = "PM";    // afternoon designator (may be empty)
+    bool designatorBeforeTime = false;  // "午後 5:30:00" rather than "5:30:00 PM"
 };
 
 /** The windows the platform can act on; each UI window registers itself. */

@@ -28,8 +28,8 @@ int main(int argc, char* argv[])
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &window, [&] {
         const qint64 ms = elapsed.elapsed();
-        label->setText(QString::asprintf("%02lld:%02lld'%02lld\"%02lld", ms / 3600000, ms / 60000 % 60,
-                                         ms / 1000 % 60, ms % 1000 / 10));
+        label->setText(QString::asprintf("%02lld:%02lld'%02lld\"%02lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
+                                         ms % 1000 / 10));
         window.setWindowTitle(u"Floor["_s + QTime::currentTime().toString(u"H:mm:ss"_s) + u']');
     });
     timer.start(100);

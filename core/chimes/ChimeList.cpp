@@ -65,9 +65,9 @@ void SortChimeList(ChimeList& list, const TextCompare& compare)
 
 std::size_t sortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare)
 {
-    const auto at = std::upper_bound(list.begin(), list.end(), entry, [&compare](std::string_view e, const std::string& row) {
-        return compare(e, row) < 0;
-    });
+    const auto at =
+        std::upper_bound(list.begin(), list.end(), entry,
+                         [&compare](std::string_view e, const std::string& row) { return compare(e, row) < 0; });
     return static_cast<std::size_t>(at - list.begin());
 }
 

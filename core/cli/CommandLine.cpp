@@ -17,13 +17,26 @@ constexpr std::array<std::pair<ButtonAction, std::string_view>, 3> kActions = {{
 // The options Qt's application object and its X11 platform read themselves.
 // They take one or two dashes, and those with a value take it as the next
 // argument or after "=".
-constexpr std::array<std::string_view, 16> kQtValueOptions = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowtitle", "title", "qwindowicon", "icon", "session", "style", "stylesheet", "display", "name", "visual"};
-constexpr std::array<std::string_view, 7> kQtFlagOptions = {"reverse", "widgetcount", "testability", "nograb",
-                                                             "dograb", "sync", "qmljsdebugger"};
+constexpr std::array<std::string_view, 16> kQtValueOptions = {"platform",
+                                                              "platformpluginpath",
+                                                              "platformtheme",
+                                                              "plugin",
+                                                              "qwindowgeometry",
+                                                              "geometry",
+                                                              "qwindowtitle",
+                                                              "title",
+                                                              "qwindowicon",
+                                                              "icon",
+                                                              "session",
+                                                              "style",
+                                                              "stylesheet",
+                                                              "display",
+                                                              "name",
+                                                              "visual"};
+constexpr std::array<std::string_view, 7> kQtFlagOptions = {"reverse", "widgetcount", "testability",  "nograb",
+                                                            "dograb",  "sync",        "qmljsdebugger"};
 
-template <std::size_t N>
+template<std::size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view name)
 {
     for (std::string_view entry : list) {
@@ -113,19 +126,19 @@ std::string shortUsageText()
 
 std::string usageText()
 {
-    return shortUsageText() +
-           "\n"
-           "Starts Kronalo, or brings the one already running in this desktop session to the front.\n"
-           "\n"
-           "  --start-stop  press Start/Stop in the running Kronalo (started first if none runs)\n"
-           "  --reset       press Reset in it\n"
-           "  --backlight   press the backlight button in it\n"
-           "  --help        show this help and exit\n"
-           "  --version     show the version and exit\n"
-           "\n"
-           "Bind 'kronalo --start-stop' to a key in your desktop's keyboard settings to start and\n"
-           "stop the clock without leaving the window you type in. Qt's own options, such as\n"
-           "-platform and -display, are accepted as well.\n";
+    return shortUsageText()
+           + "\n"
+             "Starts Kronalo, or brings the one already running in this desktop session to the front.\n"
+             "\n"
+             "  --start-stop  press Start/Stop in the running Kronalo (started first if none runs)\n"
+             "  --reset       press Reset in it\n"
+             "  --backlight   press the backlight button in it\n"
+             "  --help        show this help and exit\n"
+             "  --version     show the version and exit\n"
+             "\n"
+             "Bind 'kronalo --start-stop' to a key in your desktop's keyboard settings to start and\n"
+             "stop the clock without leaving the window you type in. Qt's own options, such as\n"
+             "-platform and -display, are accepted as well.\n";
 }
 
 } // namespace kronalo

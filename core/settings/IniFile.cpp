@@ -93,7 +93,8 @@ IniDocument IniDocument::parse(std::string_view bytes)
             break;
         }
         const std::size_t endLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
-        doc.m_lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, endLength))});
+        doc.m_lines.push_back(
+            {std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, endLength))});
         start = end + endLength;
     }
     return doc;
@@ -188,11 +189,12 @@ bool IniDocument::isStorable(std::string_view section, std::string_view key, std
 {
     // Only what reads back as it was written: the reader trims names and values,
     // takes ";" and "#" lines for comments and a line opening with "[" for a section.
-    auto trimmed = [](std::string_view name) { return !name.empty() && !isBlank(name.front()) && !isBlank(name.back()); };
+    auto trimmed = [](std::string_view name) {
+        return !name.empty() && !isBlank(name.front()) && !isBlank(name.back());
+    };
     return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && trimmed(key)
-           && (value.empty() || trimmed(value))
-           && (section.empty() || trimmed(section)) && key.find('=') == std::string_view::npos
-           && key.front() != ';' && key.front() != '#' && key.front() != '['
+           && (value.empty() || trimmed(value)) && (section.empty() || trimmed(section))
+           && key.find('=') == std::string_view::npos && key.front() != ';' && key.front() != '#' && key.front() != '['
            && section.find(']') == std::string_view::npos;
 }
 

@@ -56,8 +56,8 @@ void MainEngine::FormCreate()
     m_state.ChimeEnabled = true;
 
     const ScreenSize screen = m_platform.screenSize();
-    m_view.moveWindow({screen.left + screen.width - m_view.windowWidth(),
-                       screen.top + screen.height - m_view.windowHeight()});
+    m_view.moveWindow(
+        {screen.left + screen.width - m_view.windowWidth(), screen.top + screen.height - m_view.windowHeight()});
 
     m_state.ChimeList.clear();
     m_state.AlarmColor = clRed;

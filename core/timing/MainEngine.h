@@ -22,19 +22,19 @@ inline constexpr const char* kOverwriteQuestion = "ファイル %s は既に存�
 
 // What the settings dialog hands over when it is confirmed with OK.
 struct DialogValues {
-    bool alarmChecked = false;          // CheckBox1
-    std::uint32_t alarmDuration = 0;    // AlarmDuration (already taken modulo 2^32)
-    bool chimeChecked = true;           // CHK_Chime
-    bool runMinimizedChecked = false;   // CheckBox3
-    std::string chimeWave;              // ED_Chime
-    std::string alarmWave;              // ED_Alarm
-    std::string dataFile;               // ed_DataFile
-    std::int32_t countdownSeconds = 0;  // SE_CountDown
-    TColor backColor = 0;               // swatch Panel1
-    TColor fontColor = 0;               // swatch Panel2
-    TColor chimeColor = 0;              // swatch Panel3
-    TColor alarmColor = 0;              // swatch Panel4
-    ChimeList chimeList;                // ListBox1's items in its order
+    bool alarmChecked = false;         // CheckBox1
+    std::uint32_t alarmDuration = 0;   // AlarmDuration (already taken modulo 2^32)
+    bool chimeChecked = true;          // CHK_Chime
+    bool runMinimizedChecked = false;  // CheckBox3
+    std::string chimeWave;             // ED_Chime
+    std::string alarmWave;             // ED_Alarm
+    std::string dataFile;              // ed_DataFile
+    std::int32_t countdownSeconds = 0; // SE_CountDown
+    TColor backColor = 0;              // swatch Panel1
+    TColor fontColor = 0;              // swatch Panel2
+    TColor chimeColor = 0;             // swatch Panel3
+    TColor alarmColor = 0;             // swatch Panel4
+    ChimeList chimeList;               // ListBox1's items in its order
 };
 
 // The time-over notice's blink: the colours of one half of it.

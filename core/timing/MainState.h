@@ -26,7 +26,7 @@ struct MainState {
     bool AlarmArmed = false;
     bool ChimeEnabled = false;
     bool RunMinimized = false;
-    kronalo::ChimeList ChimeList;         // the chime entries, one "hh:mm:ss=message" each
+    kronalo::ChimeList ChimeList; // the chime entries, one "hh:mm:ss=message" each
     std::string ChimeWave;
     std::string AlarmWave;
     std::string DataFile;

@@ -24,11 +24,7 @@ class ApplicationAdaptor final : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit ApplicationAdaptor(ApplicationService* service)
-        : QDBusAbstractAdaptor(service)
-        , m_service(service)
-    {
-    }
+    explicit ApplicationAdaptor(ApplicationService* service) : QDBusAbstractAdaptor(service), m_service(service) {}
 
 public slots:
     void Activate(const QVariantMap& platformData)
@@ -68,10 +64,7 @@ QVariantMap platformData()
 
 } // namespace
 
-ApplicationService::ApplicationService(QObject* parent)
-    : QObject(parent)
-{
-}
+ApplicationService::ApplicationService(QObject* parent) : QObject(parent) {}
 
 ApplicationService::~ApplicationService() = default;
 
@@ -85,9 +78,9 @@ ApplicationService::Claim ApplicationService::claim()
     new ApplicationAdaptor(this);
     if (!bus.registerObject(QString::fromLatin1(kBusPath), this))
         return Claim::NoBus;
-    const auto reply = bus.interface()->registerService(QString::fromLatin1(kBusName),
-                                                        QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
+    const auto reply =
+        bus.interface()->registerService(QString::fromLatin1(kBusName), QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return Claim::Owner;
     bus.unregisterObject(QString::fromLatin1(kBusPath));
@@ -99,10 +92,9 @@ namespace {
 bool forwardOver(QDBusConnection& bus, const QStringList& actions)
 {
     auto call = [&bus](const char* method, const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName),
-                                                              QString::fromLatin1(kBusPath),
-                                                              QString::fromLatin1(kInterface),
-                                                              QString::fromLatin1(method));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
+                                           QString::fromLatin1(kInterface), QString::fromLatin1(method));
         message.setArguments(arguments);
         const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
         if (reply.type() == QDBusMessage::ErrorMessage) {

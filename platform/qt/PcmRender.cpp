@@ -75,7 +75,8 @@ void appendTone(std::vector<float>& samples, int rate, double hz, int ms)
     const int count = rate * ms / 1000;
     const int ramp = rate * 5 / 1000; // short fades: a hard edge clicks
     for (int i = 0; i < count; ++i) {
-        const double envelope = std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(count - 1 - i) / ramp});
+        const double envelope =
+            std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(count - 1 - i) / ramp});
         const double phase = 2.0 * std::numbers::pi * hz * i / rate;
         samples.push_back(static_cast<float>(amplitude * envelope * std::sin(phase)));
     }

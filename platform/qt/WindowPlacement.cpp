@@ -33,7 +33,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
     const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
 }
@@ -89,7 +89,7 @@ std::optional<NativeFrame> nativeFrame(const QWidget& window)
     xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
     if (!reply)
         return std::nullopt;
-    NativeFrame frame {QPoint(reply->dst_x, reply->dst_y), *margins};
+    NativeFrame frame{QPoint(reply->dst_x, reply->dst_y), *margins};
     std::free(reply);
     return frame;
 }
@@ -108,7 +108,7 @@ void moveFrameNative(QWidget& window, QPoint outerPos, const QMargins& margins)
     constexpr std::size_t kWinGravityField = 17;
     const std::vector<std::uint32_t> hints = cardinals(c, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
     const bool staticGravity = hints.size() > kWinGravityField && (hints[0] & kWinGravityFlag)
-        && hints[kWinGravityField] == XCB_GRAVITY_STATIC;
+                               && hints[kWinGravityField] == XCB_GRAVITY_STATIC;
     const QPoint at = staticGravity ? outerPos + QPoint(margins.left(), margins.top()) : outerPos;
     const std::uint32_t values[] = {static_cast<std::uint32_t>(at.x()), static_cast<std::uint32_t>(at.y())};
     xcb_configure_window(c, win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
@@ -145,7 +145,7 @@ QMargins expectedFrameMargins(QWidget& window)
         && !cardinals(c, screen->root, wmCheck, XCB_ATOM_WINDOW, 1).empty()) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &mask);
-        xcb_client_message_event_t ev {};
+        xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
         ev.window = win;
@@ -168,7 +168,7 @@ QMargins expectedFrameMargins(QWidget& window)
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (answered || left.count() <= 0)
                 break;
-            pollfd fd {xcb_get_file_descriptor(c), POLLIN, 0};
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(left.count()));
         }
         if (answered)
@@ -180,9 +180,7 @@ QMargins expectedFrameMargins(QWidget& window)
 
 } // namespace
 
-WindowPlacement::WindowPlacement(QWidget& window)
-    : QObject(&window)
-    , m_window {window}
+WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), m_window{window}
 {
     m_expectedMargins = expectedFrameMargins(window);
     window.installEventFilter(this);
@@ -321,7 +319,8 @@ void WindowPlacement::holdPosition()
 
 QPoint WindowPlacement::centredOuterPos(const QRect& area, QSize outerSize)
 {
-    return {area.left() + (area.width() - outerSize.width()) / 2, area.top() + (area.height() - outerSize.height()) / 2};
+    return {area.left() + (area.width() - outerSize.width()) / 2,
+            area.top() + (area.height() - outerSize.height()) / 2};
 }
 
 void WindowPlacement::moveToTheDisplayPixel(QPoint outerPos)

@@ -61,8 +61,8 @@ std::string chimeFile()
             second = 6 * 1723 + 17; // shares its time with the one before
         if (i == kChimes - 1)
             second = 86399;
-        text += twoDigits(second / 3600) + ":" + twoDigits(second / 60 % 60) + ":" + twoDigits(second % 60) +
-                "=chime " + std::to_string(i) + "\r\n";
+        text += twoDigits(second / 3600) + ":" + twoDigits(second / 60 % 60) + ":" + twoDigits(second % 60) + "=chime "
+                + std::to_string(i) + "\r\n";
     }
     return text;
 }

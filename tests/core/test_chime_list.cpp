@@ -77,8 +77,8 @@ TEST(SortChimeList, OrdersByWholeTextIgnoringCase)
 {
     ChimeList list = {"08:00:00=Banana", "8:00:00=late", "", "23:00:00=night", "08:00:00=apple", "07:30:00=B"};
     SortChimeList(list, compareNoCase);
-    EXPECT_EQ(list, (ChimeList{"", "07:30:00=B", "08:00:00=apple", "08:00:00=Banana", "23:00:00=night",
-                               "8:00:00=late"}));
+    EXPECT_EQ(list,
+              (ChimeList{"", "07:30:00=B", "08:00:00=apple", "08:00:00=Banana", "23:00:00=night", "8:00:00=late"}));
 }
 
 TEST(SortChimeList, KeepsTheOrderOfEntriesThatCompareEqual)
@@ -123,19 +123,20 @@ TEST_P(SplitDataFileTest, GivesOneEntryPerLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitDataFileTest,
-    ::testing::Values(
-        SplitCase{"LastLineWithoutEnd", "08:00:00=A\r\n07:30:00=B", {"08:00:00=A", "07:30:00=B"}},
-        SplitCase{"FinalEndAddsNoEntry", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LoneLf", "a\nb\n", {"a", "b"}},
-        SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
-        SplitCase{"LfThenCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"BlankLineIsAnEmptyEntry", "a\r\n\r\nb", {"a", "", "b"}},
-        SplitCase{"OnlyALineEnd", "\r\n", {""}},
-        SplitCase{"EmptyFile", "", {}},
-        SplitCase{"NulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-        SplitCase{"NulFirst", std::string("\0a", 2), {}},
-        SplitCase{"ByteOrderMarkKept", "\xEF\xBB\xBF" "08:00:00=x\r\n", {"\xEF\xBB\xBF" "08:00:00=x"}},
-        SplitCase{"NothingTrimmed", " 08:00:00 = x \t\r\n", {" 08:00:00 = x \t"}}),
+    ::testing::Values(SplitCase{"LastLineWithoutEnd", "08:00:00=A\r\n07:30:00=B", {"08:00:00=A", "07:30:00=B"}},
+                      SplitCase{"FinalEndAddsNoEntry", "a\r\nb\r\n", {"a", "b"}},
+                      SplitCase{"LoneLf", "a\nb\n", {"a", "b"}}, SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                      SplitCase{"LfThenCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"BlankLineIsAnEmptyEntry", "a\r\n\r\nb", {"a", "", "b"}},
+                      SplitCase{"OnlyALineEnd", "\r\n", {""}}, SplitCase{"EmptyFile", "", {}},
+                      SplitCase{"NulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+                      SplitCase{"NulFirst", std::string("\0a", 2), {}},
+                      SplitCase{"ByteOrderMarkKept",
+                                "\xEF\xBB\xBF"
+                                "08:00:00=x\r\n",
+                                {"\xEF\xBB\xBF"
+                                 "08:00:00=x"}},
+                      SplitCase{"NothingTrimmed", " 08:00:00 = x \t\r\n", {" 08:00:00 = x \t"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(joinDataFile, EndsEveryEntryWithCrLf)
@@ -302,15 +303,15 @@ TEST_P(InPlaceTest, RewritesTheFileItselfOrPutsTheOldBytesBack)
     EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path(), path) << "nothing else made";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InPlaceTest,
-    ::testing::Values(InPlaceCase{"Rewritten", nullptr, {}, "saved"},
-                      InPlaceCase{"DiskFullHalfWay", nullptr, [](std::size_t n) { return n / 2; },
-                                  "ストリームへの書き込みエラー"},
-                      InPlaceCase{"DiskFullAtOnce", nullptr, [](std::size_t) { return std::size_t{0}; },
-                                  "ストリームへの書き込みエラー"},
-                      InPlaceCase{"FlushFails", "fsync", {}, "ストリームへの書き込みエラー"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InPlaceTest,
+                         ::testing::Values(InPlaceCase{"Rewritten", nullptr, {}, "saved"},
+                                           InPlaceCase{"DiskFullHalfWay", nullptr, [](std::size_t n) { return n / 2; },
+                                                       "ストリームへの書き込みエラー"},
+                                           InPlaceCase{"DiskFullAtOnce", nullptr,
+                                                       [](std::size_t) { return std::size_t{0}; },
+                                                       "ストリームへの書き込みエラー"},
+                                           InPlaceCase{"FlushFails", "fsync", {}, "ストリームへの書き込みエラー"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
     const char* name;
@@ -341,13 +342,13 @@ auto vetoStep(const char* vetoed)
     return [vetoed](const char* step) { return std::string_view(step) != vetoed; };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChimeFileFaultTest,
-    ::testing::Values(FaultCase{"ShortWrite", {{}, [](std::size_t requested) { return requested / 2; }}},
-                      FaultCase{"DiskFullBeforeTheWrite", {vetoStep("write"), {}}},
-                      FaultCase{"FlushFails", {vetoStep("fsync"), {}}},
-                      FaultCase{"RenameFails", {vetoStep("rename"), {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChimeFileFaultTest,
+                         ::testing::Values(FaultCase{"ShortWrite",
+                                                     {{}, [](std::size_t requested) { return requested / 2; }}},
+                                           FaultCase{"DiskFullBeforeTheWrite", {vetoStep("write"), {}}},
+                                           FaultCase{"FlushFails", {vetoStep("fsync"), {}}},
+                                           FaultCase{"RenameFails", {vetoStep("rename"), {}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChimeFileTest, ReplacementKeepsPermissions)
 {

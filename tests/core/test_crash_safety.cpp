@@ -146,7 +146,7 @@ Outcome saveKilledAtSystemCall(const ProgramFolder& folder, void (*save)(MainEng
             signal = WSTOPSIG(status); // not ours: pass it on
             continue;
         }
-        __ptrace_syscall_info info {};
+        __ptrace_syscall_info info{};
         ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY && ++entries == k) {
             ::kill(child, SIGKILL);
@@ -209,10 +209,11 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFileAtEveryStep)
     EXPECT_GT(newCount, 0); // the old file stays until the rename, after which only the new one is seen
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KilledSave,
-                         ::testing::Values(SaveCase{"SettingsFile", "kronalo.ini", [](MainEngine& e) { e.SaveSettings(); }},
-                                           SaveCase{"DataFile", "kronalo.dat", [](MainEngine& e) { e.SaveChimeList(); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, KilledSave,
+    ::testing::Values(SaveCase{"SettingsFile", "kronalo.ini", [](MainEngine& e) { e.SaveSettings(); }},
+                      SaveCase{"DataFile", "kronalo.dat", [](MainEngine& e) { e.SaveChimeList(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The same at the replacement's own steps, without tracing.
 struct KillStep {
@@ -260,7 +261,8 @@ TEST_P(KilledDataFileStep, LeavesTheOldFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledDataFileStep,
-                         ::testing::Values(KillStep{"BeforeWrite", "write", false}, KillStep{"AfterWrite", nullptr, true},
+                         ::testing::Values(KillStep{"BeforeWrite", "write", false},
+                                           KillStep{"AfterWrite", nullptr, true},
                                            KillStep{"BeforeFsync", "fsync", false},
                                            KillStep{"BeforeRename", "rename", false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -285,7 +287,9 @@ TEST_P(DataFileWriteFault, KeepsTheOldFileAndReportsTheStreamError)
     ProgramFolder folder;
     io::ReplaceHooks hooks;
     hooks.shortWrite = fault.shortWrite;
-    hooks.before = [&fault](const char* step) { return !fault.refusedStep || std::strcmp(step, fault.refusedStep) != 0; };
+    hooks.before = [&fault](const char* step) {
+        return !fault.refusedStep || std::strcmp(step, fault.refusedStep) != 0;
+    };
     try {
         saveChimeFile(folder.dat(), kNewList, &hooks);
         ADD_FAILURE() << "no failure reported";
@@ -335,8 +339,7 @@ TEST(FullDisk, SavesKeepTheOldFilesAndTheDataFileReportsTheStreamError)
             {
                 std::ofstream filler(mountPoint + "/filler", std::ios::binary);
                 const std::string block(1024, 'x');
-                while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-                }
+                while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {}
             }
             FakePlatform platform;
             platform.exePath = mountPoint + "/kronalo";
@@ -384,13 +387,13 @@ TEST(StaleTemporaries, TheStartRemovesOnlyItsOwnOldOnes)
 
     const std::set<std::string> removed{folder.path() + "/.kronalo.ini.Ab3xYz", dataFolder + "/.list.dat.Q1w2E3"};
     const std::set<std::string> kept{
-        folder.path() + "/.kronalo.ini.fresh1",  // a save of another instance may be going on
-        folder.path() + "/.kronalo.dat.Zz9Zz9",  // not the data file the settings name
-        dataFolder + "/.list.dat.abcde",         // five characters
-        dataFolder + "/.list.dat.abcdefg",       // seven
-        dataFolder + "/.list.dat.ab-def",        // not mkstemp's characters
-        dataFolder + "/list.dat.abcdef",         // not hidden
-        dataFolder + "/.other.dat.abcdef",       // another file's
+        folder.path() + "/.kronalo.ini.fresh1", // a save of another instance may be going on
+        folder.path() + "/.kronalo.dat.Zz9Zz9", // not the data file the settings name
+        dataFolder + "/.list.dat.abcde",        // five characters
+        dataFolder + "/.list.dat.abcdefg",      // seven
+        dataFolder + "/.list.dat.ab-def",       // not mkstemp's characters
+        dataFolder + "/list.dat.abcdef",        // not hidden
+        dataFolder + "/.other.dat.abcdef",      // another file's
         dataFolder + "/notes.txt",
     };
     for (const auto& path : removed)

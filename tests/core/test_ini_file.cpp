@@ -68,7 +68,8 @@ TEST_F(IniFileTest, BlanksAroundValuesAreDropped)
              "File = /home/u/k.dat\r\n"
              "Tabs=\t a  b \t\r\n"
              "Blank=   \r\n"
-             "Long= " + std::string(2046, 'v') + " tail\r\n");
+             "Long= "
+             + std::string(2046, 'v') + " tail\r\n");
     const SettingValues values = readSettings(IniFile(path).load());
     EXPECT_EQ(values.text(SettingId::DataFile), "/home/u/k.dat");
     EXPECT_EQ(values.integer(SettingId::Top), 100);

@@ -20,7 +20,10 @@ protected:
         platform.setTimeOfDay(h, m, s, ms);
         engine.FormCreate();
     }
-    int fired() const { return static_cast<int>(std::count(platform.beeps.begin(), platform.beeps.end(), BeepKind::Ok)); }
+    int fired() const
+    {
+        return static_cast<int>(std::count(platform.beeps.begin(), platform.beeps.end(), BeepKind::Ok));
+    }
 };
 
 TEST_F(SchedulerTest, StartUpBetweenEntriesPointsAtTheNextOne)

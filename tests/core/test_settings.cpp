@@ -53,8 +53,8 @@ TEST_F(SettingsTest, FirstStartSitsInTheCornerAndClosingWritesElevenKeysInOrder)
     EXPECT_TRUE(engine.FormCloseQuery());
     EXPECT_FALSE(engine.state().Running);
     EXPECT_EQ(linesOf(readFile(iniPath())),
-              (Lines{"[WinPos]", "Top=594", "Left=810", "Mini=0", "[Wave]", "Chime=", "Alarm=", "[Data]", "File=",
-                     "CountDown=0", "[Color]", "Back=32768", "Font=0", "Alarm=255", "Chime=65535"}));
+              (Lines{"[WinPos]", "Top=594", "Left=810", "Mini=0", "[Wave]", "Chime=", "Alarm=", "[Data]",
+                     "File=", "CountDown=0", "[Color]", "Back=32768", "Font=0", "Alarm=255", "Chime=65535"}));
     EXPECT_FALSE(io::isExistingFile(datPath())); // never created by the program
 }
 
@@ -227,7 +227,8 @@ TEST_F(SettingsTest, ADataFileThatCannotBeReadIsNeverReplaced)
         };
         view.alarmVisible = true; // as the window's own layout leaves it
         attempt("create", [this] { engine.FormCreate(); });
-        log += "back " + std::to_string(engine.state().BackColor) + "/" + std::to_string(engine.state().FlashRestoreColor)
+        log += "back " + std::to_string(engine.state().BackColor) + "/"
+               + std::to_string(engine.state().FlashRestoreColor)
                + (view.alarmVisible ? ", alarm label shown; " : ", alarm label hidden; ");
         engine.btn_ResetClick();
         log += "panel after reset " + std::to_string(view.panel) + "; ";
@@ -237,8 +238,10 @@ TEST_F(SettingsTest, ADataFileThatCannotBeReadIsNeverReplaced)
         return log + (mayClose ? "closes" : "stays open");
     });
     ::chmod(datPath().c_str(), 0644);
-    EXPECT_EQ(seen, "create: ファイル " + datPath() + " は開けません; back 255/255, alarm label hidden; "
-                    "panel after reset 255; OK: ファイル " + datPath() + " を作成できません; close ok; closes");
+    EXPECT_EQ(seen, "create: ファイル " + datPath()
+                        + " は開けません; back 255/255, alarm label hidden; "
+                          "panel after reset 255; OK: ファイル "
+                        + datPath() + " を作成できません; close ok; closes");
     EXPECT_EQ(readFile(datPath()), stored);
     const Lines lines = linesOf(readFile(iniPath()));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Back=255"), lines.end());
@@ -315,7 +318,8 @@ TEST_P(OtherDataFileTest, IsReplacedOnlyWhenTheUserSaysSo)
     view.answerYes = c.answerYes;
 
     engine.confirmSettings(dialogValues(engine, view, otherPath(), {"07:00:00=mine", "07:30:00=added"}));
-    EXPECT_EQ(view.questions, std::vector<std::string>{"ファイル " + otherPath() + " は既に存在します。上書きしますか？"});
+    EXPECT_EQ(view.questions,
+              std::vector<std::string>{"ファイル " + otherPath() + " は既に存在します。上書きしますか？"});
     EXPECT_EQ(readFile(otherPath()), c.otherAfter);
     EXPECT_EQ(readFile(datPath()), "07:00:00=mine\r\n");
     EXPECT_EQ(engine.state().ChimeList, c.listAfter);
@@ -325,9 +329,9 @@ TEST_P(OtherDataFileTest, IsReplacedOnlyWhenTheUserSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, OtherDataFileTest,
-    ::testing::Values(OtherFileCase{"Yes", true, "07:00:00=mine\r\n07:30:00=added\r\n",
-                                    {"07:00:00=mine", "07:30:00=added"}, -1},
-                      OtherFileCase{"No", false, "10:00:00=b2\n08:00:00=b1\n", {"08:00:00=b1", "10:00:00=b2"}, 1}),
+    ::testing::Values(
+        OtherFileCase{"Yes", true, "07:00:00=mine\r\n07:30:00=added\r\n", {"07:00:00=mine", "07:30:00=added"}, -1},
+        OtherFileCase{"No", false, "10:00:00=b2\n08:00:00=b1\n", {"08:00:00=b1", "10:00:00=b2"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, NoQuestionForTheSameFileOrOneThatDoesNotExist)

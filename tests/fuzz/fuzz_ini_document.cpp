@@ -56,8 +56,8 @@ bool kept(const Line& before, const Line& after, bool lastBefore)
     return lastBefore && before.end.empty() && (after.end == "\r\n" || after.end == "\n");
 }
 
-void checkOnlyThatKeyChanged(const std::vector<Line>& before, const std::vector<Line>& after, const std::string& section,
-                             const std::string& newLine)
+void checkOnlyThatKeyChanged(const std::vector<Line>& before, const std::vector<Line>& after,
+                             const std::string& section, const std::string& newLine)
 {
     const std::size_t n = before.size();
     auto keptAt = [&](std::size_t b, std::size_t a) { return kept(before[b], after[a], b + 1 == n); };

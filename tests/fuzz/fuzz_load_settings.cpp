@@ -69,9 +69,9 @@ Settings start(FakePlatform& platform, FakeMainView& view, MainEngine& engine)
     engine.LoadSettings();
     engine.state().BackColor = view.panelColor();
     const MainState& s = engine.state();
-    return {s.MiniMode,      view.pos.left,    view.pos.top,   s.ChimeWave,  s.AlarmWave,
-            s.DataFile,      s.CountdownSeconds, s.CountdownLeft, view.panel, view.elapsedColor,
-            view.labelColor, s.AlarmColor,     s.ChimeColor};
+    return {s.MiniMode,      view.pos.left,      view.pos.top,    s.ChimeWave, s.AlarmWave,
+            s.DataFile,      s.CountdownSeconds, s.CountdownLeft, view.panel,  view.elapsedColor,
+            view.labelColor, s.AlarmColor,       s.ChimeColor};
 }
 
 // Stored numbers may be the extremes; moving past them wraps as the file's 32 bits do.
@@ -85,8 +85,8 @@ std::int32_t plus(std::int32_t value, std::uint32_t step)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const ProgramFolder folder;
-    std::ofstream(folder.ini(), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                           static_cast<std::streamsize>(size));
+    std::ofstream(folder.ini(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     FakePlatform platform;
     platform.exePath = folder.exe();
 

@@ -39,7 +39,7 @@ protected:
     }
 
     TempFolder folder;
-    const std::filesystem::path dir {folder.path()}; // the program's folder
+    const std::filesystem::path dir{folder.path()}; // the program's folder
     FakePlatform platform;
     FakeMainView view;
     MainEngine engine{platform, view};

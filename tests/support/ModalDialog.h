@@ -19,7 +19,7 @@ namespace kronalo::test {
 struct ModalOptions {
     // When false, a window that never opens is no failure: the step may be needed or not.
     bool mustOpen = true;
-    std::chrono::milliseconds within {5000};
+    std::chrono::milliseconds within{5000};
     // The wait ends early when this object goes (a scope of the test); by default it
     // lasts until the window opens or the deadline passes.
     QObject* scope = nullptr;

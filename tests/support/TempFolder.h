@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -109,8 +109,7 @@ inline ChildResult runInChild(const std::function<std::string()>& fn)
 inline std::string runUnprivileged(const std::function<std::string()>& fn)
 {
     return runInChild([&fn] {
-               if (::geteuid() == 0
-                   && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+               if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                    return std::string("could not drop privileges");
                return fn();
            })

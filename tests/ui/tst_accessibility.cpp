@@ -19,10 +19,10 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
-#include <QtGui/private/qguiapplication_p.h>
 
 #include "tests/support/WindowsFixture.h"
 #include "ui/widgets/ColorSwatch.h"
@@ -49,8 +49,8 @@ QList<QPushButton*> placedButtons(QWidget* w)
 struct Fixture : test::AllWindowsFixture {
     QWidget* window(const QString& name) const
     {
-        for (QWidget* w : std::initializer_list<QWidget*> {form.get(), alarmSetDlg.get(), mes.get(), countDown.get(),
-                                                           addMes.get(), about.get()}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{form.get(), alarmSetDlg.get(), mes.get(), countDown.get(),
+                                                          addMes.get(), about.get()}) {
             if (w->objectName() == name)
                 return w;
         }
@@ -115,9 +115,9 @@ private:
         s_events.append({event->object() ? event->object()->objectName() : QString(), event->type()});
     }
 
-    static inline const QSet<QAccessible::Event> kTold {QAccessible::NameChanged, QAccessible::DescriptionChanged,
-                                                        QAccessible::ValueChanged, QAccessible::TextUpdated,
-                                                        QAccessible::TextInserted, QAccessible::TextRemoved};
+    static inline const QSet<QAccessible::Event> kTold{QAccessible::NameChanged,  QAccessible::DescriptionChanged,
+                                                       QAccessible::ValueChanged, QAccessible::TextUpdated,
+                                                       QAccessible::TextInserted, QAccessible::TextRemoved};
     static inline QList<std::pair<QString, QAccessible::Event>> s_events;
     QAccessible::UpdateHandler m_previous = nullptr;
     QPlatformAccessibility* m_platform = nullptr;
@@ -261,7 +261,7 @@ void TestAccessibility::onlyChangesAreTold()
 
     f.form->btn_StartClick();
     QCOMPARE(start->text(QAccessible::Name), u"Stop"_s);
-    QCOMPARE(log.told(), (QStringList {u"btn_Start: name"_s, u"Form1: name"_s}));
+    QCOMPARE(log.told(), (QStringList{u"btn_Start: name"_s, u"Form1: name"_s}));
     log.clear();
 
     for (int i = 0; i < 100; ++i)
@@ -271,12 +271,12 @@ void TestAccessibility::onlyChangesAreTold()
     QCOMPARE(f.form->L_SWT->text(), u"00:00'10\"00"_s);
     QCOMPARE(chime->text(QAccessible::Name), u"Chime:9:00:30"_s);
     QCOMPARE(chime->text(QAccessible::Description), u"second"_s);
-    QCOMPARE(log.told(), (QStringList {u"L_Chime: name"_s, u"L_Chime: description"_s}));
+    QCOMPARE(log.told(), (QStringList{u"L_Chime: name"_s, u"L_Chime: description"_s}));
     log.clear();
 
     f.form->btn_StartClick();
     QCOMPARE(start->text(QAccessible::Name), u"Start"_s);
-    QCOMPARE(log.told(), (QStringList {u"btn_Start: name"_s, u"Form1: name"_s}));
+    QCOMPARE(log.told(), (QStringList{u"btn_Start: name"_s, u"Form1: name"_s}));
 }
 
 void TestAccessibility::spinEditsAreSpinButtons_data()
@@ -284,7 +284,7 @@ void TestAccessibility::spinEditsAreSpinButtons_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("maximum");
-    QTest::addColumn<int>("set"); // given through the Value interface
+    QTest::addColumn<int>("set");  // given through the Value interface
     QTest::addColumn<int>("kept"); // the value it then holds
     constexpr int unbounded = std::numeric_limits<std::int32_t>::max();
     QTest::addRow("hours: no range") << u"SpinEdit1"_s << 0 << unbounded << 1193 << 1193;
@@ -345,7 +345,7 @@ void TestAccessibility::colourSwatchesAreButtonsNamingTheirColour()
     swatch->setColor(0x3366CC);
     swatch->setColor(0x3366CC);
     QCOMPARE(iface->text(QAccessible::Description), u"#CC6633 (赤 204, 緑 102, 青 51)"_s);
-    QCOMPARE(log.told(), QStringList {u"Panel1: description"_s});
+    QCOMPARE(log.told(), QStringList{u"Panel1: description"_s});
     // A system colour follows the desktop, and says so.
     swatch->setColor(clBtnFace);
     QVERIFY(iface->text(QAccessible::Description).startsWith(u"システムの色 #"_s));
@@ -391,13 +391,11 @@ void TestAccessibility::stateChangesAreAnnouncedOnce_data()
         f.form->setWindowState(Qt::WindowMinimized);
     }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->setWindowState(Qt::WindowNoState); })
                                                  << u"Kronalo 計測停止"_s;
-    QTest::addRow("alarm, timing goes on")
-        << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, false); })
-        << std::function<void(Fixture&)>(tenTicks) << u"Kronalo 時間超過"_s;
+    QTest::addRow("alarm, timing goes on") << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, false); })
+                                           << std::function<void(Fixture&)>(tenTicks) << u"Kronalo 時間超過"_s;
     // The force-stop also stops timing; the time over is what is said.
-    QTest::addRow("alarm with force stop")
-        << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, true); })
-        << std::function<void(Fixture&)>(tenTicks) << u"Kronalo 時間超過"_s;
+    QTest::addRow("alarm with force stop") << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, true); })
+                                           << std::function<void(Fixture&)>(tenTicks) << u"Kronalo 時間超過"_s;
     QTest::addRow("countdown shown") << std::function<void(Fixture&)>([](Fixture& f) {
         f.form->engine().state().CountdownSeconds = 3;
     }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
@@ -481,7 +479,7 @@ void TestAccessibility::everyButtonAnswersSpace()
 void TestAccessibility::defaultButtonsAnswerEnter_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("focus"); // the control that has the focus when Enter is pressed
+    QTest::addColumn<QString>("focus");   // the control that has the focus when Enter is pressed
     QTest::addColumn<QString>("pressed"); // empty: no button is the default
     QTest::addRow("settings dialog: OK") << u"AlarmSetDlg"_s << u"CheckBox1"_s << u"OKBtn"_s;
     QTest::addRow("time-over notice: OK") << u"F_Mes"_s << u"BTN_ok"_s << u"BTN_ok"_s;
@@ -503,7 +501,7 @@ void TestAccessibility::defaultButtonsAnswerEnter()
         if (b->isDefault())
             defaults << b->objectName();
     }
-    QCOMPARE(defaults, pressed.isEmpty() ? QStringList() : QStringList {pressed});
+    QCOMPARE(defaults, pressed.isEmpty() ? QStringList() : QStringList{pressed});
     if (pressed.isEmpty())
         return;
 

@@ -37,8 +37,8 @@ constexpr int kClientHeight = 106;
 TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint)
-    , m_regional {regional}
-    , m_platform {platform}
+    , m_regional{regional}
+    , m_platform{platform}
 {
     setObjectName(u"F_AddMes"_s);
     setWindowTitle(u"アラームの追加/編集"_s);
@@ -82,8 +82,7 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
     setTabOrder(Edit2, Button1);
     setTabOrder(Button1, Button2);
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { guarded(m_platform, this, [this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded(m_platform, this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // The first showing starts in the time field; later ones where the user left off.

@@ -123,13 +123,13 @@ QPushButton* makePictureButton(QWidget* parent, const QString& name, const QStri
 
 const QStringList& waveFilters()
 {
-    static const QStringList filters {u"Wave File (*.wav)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
+    static const QStringList filters{u"Wave File (*.wav)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
     return filters;
 }
 
 const QStringList& dataFileFilters()
 {
-    static const QStringList filters {u"Chime Data File (*.dat)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
+    static const QStringList filters{u"Chime Data File (*.dat)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
     return filters;
 }
 
@@ -142,11 +142,11 @@ void TAlarmSetDlg::guarded(F&& f)
 }
 
 TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_state {state}
-    , m_platform {platform}
-    , m_compare {[&platform](std::string_view a, std::string_view b) { return platform.compareText(a, b); }}
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , m_state{state}
+    , m_platform{platform}
+    , m_compare{[&platform](std::string_view a, std::string_view b) { return platform.compareText(a, b); }}
 {
     buildWindow();
     FormCreate();
@@ -174,12 +174,10 @@ void TAlarmSetDlg::buildWindow()
     buildChimePage();
     PageControl1->setCurrentIndex(0);
 
-
-    QWidget* chain[] = {OKBtn, CancelBtn, PageControl1,
-                        CheckBox1, SpinEdit1, SpinEdit2, SpinEdit3, CheckBox2, ED_Alarm, BTN_wvAlarm, BitBtn2,
-                        SE_CountDown, CheckBox3, Panel1, Panel2, Panel3, Panel4,
-                        CHK_Chime, ListBox1, ed_DataFile, Button1, btn_Add, btn_Del, btn_Edit,
-                        BitBtn1, BTN_wvChime, ED_Chime, Button2};
+    QWidget* chain[] = {OKBtn,     CancelBtn, PageControl1, CheckBox1, SpinEdit1,    SpinEdit2,   SpinEdit3,
+                        CheckBox2, ED_Alarm,  BTN_wvAlarm,  BitBtn2,   SE_CountDown, CheckBox3,   Panel1,
+                        Panel2,    Panel3,    Panel4,       CHK_Chime, ListBox1,     ed_DataFile, Button1,
+                        btn_Add,   btn_Del,   btn_Edit,     BitBtn1,   BTN_wvChime,  ED_Chime,    Button2};
     for (std::size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 

@@ -101,7 +101,7 @@ private:
     std::function<TColor()> m_fontColorSource;
     DialogValues m_values;
     bool m_placed = false;
-    QString m_lastFile;   // the file chosen last in any browse
+    QString m_lastFile;    // the file chosen last in any browse
     int m_filterIndex = 0; // the filter entry chosen last (first or second)
 
     QPushButton* OKBtn = nullptr;

@@ -20,7 +20,7 @@ namespace kronalo {
 TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
     // A caption bar without buttons: the abort button is the only way to close it.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
-    , m_platform {platform}
+    , m_platform{platform}
 {
     setObjectName(u"F_CountDown"_s);
     setWindowTitle(u"CountDown"_s);

@@ -22,8 +22,8 @@ namespace kronalo {
 TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
-    , m_engine {engine}
-    , m_platform {platform}
+    , m_engine{engine}
+    , m_platform{platform}
 {
     setObjectName(u"F_Mes"_s);
     setWindowTitle(u"Time Over!"_s);

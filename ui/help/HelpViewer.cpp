@@ -90,7 +90,8 @@ void HelpViewer::open(const std::string& helpFile, HelpCommand command, int data
     } else if (command == HelpCommand::Contents) {
         showTopic(kContentsAnchor, QString());
     } else {
-        showTopic(u"topic"_s + QString::number(data), u"トピック %1 はこのヘルプにありません。目次を表示します。"_s.arg(data));
+        showTopic(u"topic"_s + QString::number(data),
+                  u"トピック %1 はこのヘルプにありません。目次を表示します。"_s.arg(data));
     }
     show();
     // Coming back from a minimised or buried viewer is the point of a request.

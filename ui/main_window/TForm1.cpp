@@ -79,12 +79,11 @@ QPushButton* pictureButton(QWidget* parent, const char* name, const QString& pic
 } // namespace
 
 TForm1::TForm1(Platform& platform, QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                  | Qt::WindowStaysOnTopHint)
-    , m_platform {platform}
-    , m_engine {platform, *this}
-    , m_caption {u"Kronalo"_s}
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint)
+    , m_platform{platform}
+    , m_engine{platform, *this}
+    , m_caption{u"Kronalo"_s}
 {
     setObjectName(u"Form1"_s);
     // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
@@ -170,14 +169,10 @@ void TForm1::buildControls()
     btn_Reset->setObjectName(u"btn_Reset"_s);
     btn_Reset->setToolTip(u"リセット"_s);
 
-    BitBtn1 = pictureButton(Panel2, "BitBtn1", u"light"_s,
-                            u"バックライトをつける"_s, {128, 0, 33, 33}, 25);
-    BitBtn4 = pictureButton(Panel2, "BitBtn4", u"about"_s,
-                            u"ｳﾞｧｰｼﾞｮﾝ情報"_s, {160, 0, 33, 33}, 25);
-    BitBtn2 = pictureButton(Panel2, "BitBtn2", u"alarm"_s, u"各種設定"_s,
-                            {128, 32, 33, 33}, 25);
-    BitBtn3 = pictureButton(Panel2, "BitBtn3", u"mini"_s,
-                            u"拡大表示/縮小表示"_s, {160, 32, 33, 33}, 24);
+    BitBtn1 = pictureButton(Panel2, "BitBtn1", u"light"_s, u"バックライトをつける"_s, {128, 0, 33, 33}, 25);
+    BitBtn4 = pictureButton(Panel2, "BitBtn4", u"about"_s, u"ｳﾞｧｰｼﾞｮﾝ情報"_s, {160, 0, 33, 33}, 25);
+    BitBtn2 = pictureButton(Panel2, "BitBtn2", u"alarm"_s, u"各種設定"_s, {128, 32, 33, 33}, 25);
+    BitBtn3 = pictureButton(Panel2, "BitBtn3", u"mini"_s, u"拡大表示/縮小表示"_s, {160, 32, 33, 33}, 24);
 
     setTabOrder(btn_Start, btn_Reset);
     setTabOrder(btn_Reset, BitBtn1);
@@ -220,7 +215,7 @@ void TForm1::regionalSettingsChanged()
 
 // ---- handlers ----
 
-template <typename Handler>
+template<typename Handler>
 void TForm1::runAndAnnounce(bool tick, Handler handler)
 {
     const bool wasArmed = state().AlarmArmed;
@@ -449,9 +444,8 @@ void TForm1::showLayout(bool compact)
     place(*btn_Start, t.start);
     place(*btn_Reset, t.reset);
     place(*BitBtn3, t.toggle);
-    for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
-                       static_cast<QWidget*>(BitBtn4), static_cast<QWidget*>(L_AlarmTime),
-                       static_cast<QWidget*>(L_Chime)})
+    for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn4),
+                       static_cast<QWidget*>(L_AlarmTime), static_cast<QWidget*>(L_Chime)})
         w->setVisible(t.extras);
     place(*L_SWT, 8, 8, t.elapsed.width(), t.elapsed.height());
     QFont f = L_SWT->font();

@@ -116,7 +116,7 @@ private:
     void updateWindowTitle();
     // Runs one engine handler inside the guard and tells screen readers about the
     // state it changed: timing started or stopped, the countdown shown, the time over.
-    template <typename Handler>
+    template<typename Handler>
     void runAndAnnounce(bool tick, Handler handler);
 
     Platform& m_platform;

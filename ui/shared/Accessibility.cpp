@@ -35,10 +35,7 @@ QAccessibleInterface* makerFactory(const QString&, QObject* object)
 // it is asked for. Read only: no caret, no selection.
 class ReadableLabel final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ReadableLabel(QLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
-    {
-    }
+    explicit ReadableLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {

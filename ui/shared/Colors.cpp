@@ -10,12 +10,12 @@ QPalette::ColorRole systemColorRole(int index)
 {
     // Indices of the Windows system colours; the closest palette role for each.
     switch (index) {
-    case 4:  // menu
-    case 5:  // window
+    case 4: // menu
+    case 5: // window
         return QPalette::Base;
-    case 7:  // menu text
-    case 8:  // window text
-    case 9:  // caption text
+    case 7: // menu text
+    case 8: // window text
+    case 9: // caption text
         return QPalette::WindowText;
     case 13: // highlight
         return QPalette::Highlight;
@@ -61,7 +61,7 @@ TColor fromQColor(const QColor& color)
 {
     const QColor rgb = color.toRgb();
     return static_cast<TColor>(rgb.red()) | (static_cast<TColor>(rgb.green()) << 8)
-        | (static_cast<TColor>(rgb.blue()) << 16);
+           | (static_cast<TColor>(rgb.blue()) << 16);
 }
 
 void setBackgroundColor(QWidget& widget, TColor color)

@@ -19,9 +19,7 @@ namespace {
 // disabled look, scaling and choice of size stay Qt's own.
 class PngIconEngine final : public QIconEngine {
 public:
-    PngIconEngine(QString pattern, QList<int> pixels)
-        : m_pattern {std::move(pattern)}
-        , m_pixels {std::move(pixels)}
+    PngIconEngine(QString pattern, QList<int> pixels) : m_pattern{std::move(pattern)}, m_pixels{std::move(pixels)}
     {
         std::sort(m_pixels.begin(), m_pixels.end());
     }

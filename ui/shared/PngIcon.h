@@ -9,7 +9,7 @@
 namespace kronalo {
 
 // The screen scales our pictures are drawn for.
-inline constexpr qreal kPictureScales[] {1.0, 1.25, 1.5, 2.0, 3.0};
+inline constexpr qreal kPictureScales[]{1.0, 1.25, 1.5, 2.0, 3.0};
 
 // Reads a PNG as a PNG. Any other way of loading an image by name first offers
 // it to every image-format plugin, which maps them all (JPEG, GIF, ICO, SVG and

@@ -11,8 +11,7 @@
 
 namespace kronalo {
 
-ColorSwatch::ColorSwatch(QWidget* parent)
-    : QFrame(parent)
+ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);

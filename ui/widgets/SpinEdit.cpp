@@ -38,16 +38,14 @@ QToolButton* makeArrowButton(QWidget* parent, Qt::ArrowType arrow, const QString
 
 } // namespace
 
-SpinEdit::SpinEdit(Platform& platform, QWidget* parent)
-    : QLineEdit(parent)
-    , m_platform {platform}
+SpinEdit::SpinEdit(Platform& platform, QWidget* parent) : QLineEdit(parent), m_platform{platform}
 {
     m_up = makeArrowButton(this, Qt::UpArrow, u"upButton"_s, u"増やす"_s);
     m_down = makeArrowButton(this, Qt::DownArrow, u"downButton"_s, u"減らす"_s);
     setTextMargins(0, 0, kButtonWidth, 0);
     // The step happens on the press itself; with auto-repeat Qt emits pressed
     // again on every repeat, so holding the button keeps stepping.
-    for (auto [button, delta] : {std::pair {m_up, 1}, std::pair {m_down, -1}}) {
+    for (auto [button, delta] : {std::pair{m_up, 1}, std::pair{m_down, -1}}) {
         connect(button, &QAbstractButton::pressed, this, [this, d = delta] {
             setFocus(Qt::MouseFocusReason);
             step(d);

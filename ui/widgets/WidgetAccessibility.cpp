@@ -26,10 +26,7 @@ class SpinEditAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
 public:
-    explicit SpinEditAccessible(SpinEdit* field)
-        : QAccessibleWidget(field, QAccessible::SpinBox)
-    {
-    }
+    explicit SpinEditAccessible(SpinEdit* field) : QAccessibleWidget(field, QAccessible::SpinBox) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
@@ -62,7 +59,7 @@ public:
 
     QStringList actionNames() const override
     {
-        return QStringList {increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
@@ -123,7 +120,8 @@ public:
         const QRect box = field()->contentsRect().marginsRemoved(field()->textMargins());
         const int left = box.left() + kLineEditMargin + metrics.horizontalAdvance(all.left(offset));
         const int top = box.top() + (box.height() - metrics.height()) / 2;
-        return {field()->mapToGlobal(QPoint(left, top)), QSize(metrics.horizontalAdvance(all.at(offset)), metrics.height())};
+        return {field()->mapToGlobal(QPoint(left, top)),
+                QSize(metrics.horizontalAdvance(all.at(offset)), metrics.height())};
     }
     int offsetAtPoint(const QPoint& point) const override
     {
@@ -159,10 +157,7 @@ private:
 // description says which colour it holds.
 class ColorSwatchAccessible final : public QAccessibleWidget {
 public:
-    explicit ColorSwatchAccessible(ColorSwatch* swatch)
-        : QAccessibleWidget(swatch, QAccessible::Button)
-    {
-    }
+    explicit ColorSwatchAccessible(ColorSwatch* swatch) : QAccessibleWidget(swatch, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -171,10 +166,7 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    QStringList actionNames() const override
-    {
-        return QStringList {pressAction()} + QAccessibleWidget::actionNames();
-    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
     void doAction(const QString& action) override
     {
         // Queued: the colour dialog runs a loop of its own, which must not run

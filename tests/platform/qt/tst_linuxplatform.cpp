@@ -71,8 +71,8 @@ void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale_data()
     QTest::addRow("text order, not time order") << std::string("8:00:00=a") << std::string("23:00:00=a") << 1;
     QTest::addRow("digits in order") << std::string("07:30:00=B") << std::string("08:00:00=A") << -1;
     // A Shift-JIS file entry and the same entry typed in (UTF-8) are the same text.
-    QTest::addRow("shift-jis equals utf-8") << std::string("09:00:00=\x8e\x9e\x8a\xd4")
-                                            << std::string("09:00:00=\xe6\x99\x82\xe9\x96\x93") << 0;
+    QTest::addRow("shift-jis equals utf-8")
+        << std::string("09:00:00=\x8e\x9e\x8a\xd4") << std::string("09:00:00=\xe6\x99\x82\xe9\x96\x93") << 0;
 }
 
 void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale()
@@ -91,8 +91,7 @@ void TestLinuxPlatform::screenIsThePrimaryOneWhereverItLies()
 {
     LinuxPlatform platform;
     const ScreenSize screen = platform.screenSize();
-    QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height),
-             QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height), QGuiApplication::primaryScreen()->geometry());
     if (qEnvironmentVariableIsSet("KRONALO_OFFSET_SCREEN"))
         QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height), QRect(1920, 56, 1280, 1024));
 }
@@ -242,7 +241,8 @@ void TestLinuxPlatform::soundWithoutAServerPlaysNothing()
     QTemporaryDir dir;
     QFile wav(dir.filePath(u"chime.wav"_s));
     QVERIFY(wav.open(QIODevice::WriteOnly));
-    wav.write(QByteArray::fromHex("52494646240000005741564566" "6d74201000000001000100401f0000803e0000020010006461746100000000"));
+    wav.write(QByteArray::fromHex("52494646240000005741564566"
+                                  "6d74201000000001000100401f0000803e0000020010006461746100000000"));
     wav.close();
 
     LinuxPlatform platform(nullptr, makeSoundPlayer);

@@ -150,7 +150,8 @@ void TestSound::decodesEveryPcmWidth()
         for (int c = 0; c < channels; ++c) {
             const float got = pcm->samples[static_cast<std::size_t>(f * channels + c)];
             if (std::abs(got - patternSample(f, c)) > tolerance)
-                QFAIL(qPrintable(u"frame %1 channel %2: %3 instead of %4"_s.arg(f).arg(c).arg(got).arg(patternSample(f, c))));
+                QFAIL(qPrintable(
+                    u"frame %1 channel %2: %3 instead of %4"_s.arg(f).arg(c).arg(got).arg(patternSample(f, c))));
         }
     }
 }
@@ -183,7 +184,8 @@ void TestSound::unplayableFilesDecodeToNothing_data()
     QTest::addRow("text named .wav") << write(u"text.wav"_s, "08:00:00=apple\r\n");
     QTest::addRow("empty file") << write(u"empty.wav"_s, {});
     QTest::addRow("header cut short") << write(u"cut.wav"_s, goodBytes.left(20));
-    QTest::addRow("riff tag with garbage") << write(u"garbage.wav"_s, QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) + QByteArray(64, '\xff'));
+    QTest::addRow("riff tag with garbage")
+        << write(u"garbage.wav"_s, QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) + QByteArray(64, '\xff'));
     QTest::addRow("header without samples") << silent;
     // A pipe would block the reader forever waiting for a writer.
     QTest::addRow("named pipe") << fifo;
@@ -218,40 +220,30 @@ void TestSound::renderShapesSamplesForTheDevice_data()
     QTest::addColumn<QAudioFormat::SampleFormat>("outFormat");
     QTest::addColumn<std::vector<double>>("expected");
 
-    QTest::addRow("same shape, 16-bit") << 8000 << 1 << std::vector<float>{0.0f, 0.5f, -0.5f, 1.0f, -1.0f}
-                                        << 8000 << 1 << QAudioFormat::Int16
-                                        << std::vector<double>{0.0, 0.5, -0.5, 1.0, -1.0};
-    QTest::addRow("mono spread to stereo") << 8000 << 1 << std::vector<float>{0.25f, -0.25f}
-                                           << 8000 << 2 << QAudioFormat::Int16
-                                           << std::vector<double>{0.25, 0.25, -0.25, -0.25};
-    QTest::addRow("stereo mixed to mono") << 8000 << 2 << std::vector<float>{0.5f, 0.1f, -0.2f, -0.4f}
-                                          << 8000 << 1 << QAudioFormat::Int16
-                                          << std::vector<double>{0.3, -0.3};
-    QTest::addRow("stereo kept apart in 5.1") << 8000 << 2 << std::vector<float>{0.5f, -0.5f}
-                                              << 8000 << 6 << QAudioFormat::Int16
-                                              << std::vector<double>{0.5, -0.5, 0.0, 0.0, 0.0, 0.0};
-    QTest::addRow("8 kHz up to 16 kHz interpolates") << 8000 << 1 << std::vector<float>{0.0f, 0.5f}
-                                                     << 16000 << 1 << QAudioFormat::Int16
-                                                     << std::vector<double>{0.0, 0.25, 0.5, 0.5};
+    QTest::addRow("same shape, 16-bit") << 8000 << 1 << std::vector<float>{0.0f, 0.5f, -0.5f, 1.0f, -1.0f} << 8000 << 1
+                                        << QAudioFormat::Int16 << std::vector<double>{0.0, 0.5, -0.5, 1.0, -1.0};
+    QTest::addRow("mono spread to stereo") << 8000 << 1 << std::vector<float>{0.25f, -0.25f} << 8000 << 2
+                                           << QAudioFormat::Int16 << std::vector<double>{0.25, 0.25, -0.25, -0.25};
+    QTest::addRow("stereo mixed to mono") << 8000 << 2 << std::vector<float>{0.5f, 0.1f, -0.2f, -0.4f} << 8000 << 1
+                                          << QAudioFormat::Int16 << std::vector<double>{0.3, -0.3};
+    QTest::addRow("stereo kept apart in 5.1")
+        << 8000 << 2 << std::vector<float>{0.5f, -0.5f} << 8000 << 6 << QAudioFormat::Int16
+        << std::vector<double>{0.5, -0.5, 0.0, 0.0, 0.0, 0.0};
+    QTest::addRow("8 kHz up to 16 kHz interpolates") << 8000 << 1 << std::vector<float>{0.0f, 0.5f} << 16000 << 1
+                                                     << QAudioFormat::Int16 << std::vector<double>{0.0, 0.25, 0.5, 0.5};
     QTest::addRow("48 kHz down to 16 kHz") << 48000 << 1 << std::vector<float>{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}
-                                           << 16000 << 1 << QAudioFormat::Int16
-                                           << std::vector<double>{0.0, 0.3};
+                                           << 16000 << 1 << QAudioFormat::Int16 << std::vector<double>{0.0, 0.3};
     QTest::addRow("11.025 kHz up to 44.1 kHz keeps the length")
-        << 11025 << 1 << std::vector<float>{0.4f, 0.4f, 0.4f}
-        << 44100 << 1 << QAudioFormat::Int16
+        << 11025 << 1 << std::vector<float>{0.4f, 0.4f, 0.4f} << 44100 << 1 << QAudioFormat::Int16
         << std::vector<double>(12, 0.4);
     // A wrapped sample would turn a loud float file into a crackle.
-    QTest::addRow("past full scale clamps") << 8000 << 1 << std::vector<float>{1.5f, -2.0f}
-                                            << 8000 << 1 << QAudioFormat::Int16
-                                            << std::vector<double>{1.0, -1.0};
-    QTest::addRow("unsigned 8-bit centres on 128") << 8000 << 1 << std::vector<float>{0.0f, 1.0f, -1.0f}
-                                                   << 8000 << 1 << QAudioFormat::UInt8
-                                                   << std::vector<double>{0.0, 1.0, -1.0};
-    QTest::addRow("32-bit integer") << 8000 << 1 << std::vector<float>{0.5f, -1.0f}
-                                    << 8000 << 1 << QAudioFormat::Int32
+    QTest::addRow("past full scale clamps") << 8000 << 1 << std::vector<float>{1.5f, -2.0f} << 8000 << 1
+                                            << QAudioFormat::Int16 << std::vector<double>{1.0, -1.0};
+    QTest::addRow("unsigned 8-bit centres on 128") << 8000 << 1 << std::vector<float>{0.0f, 1.0f, -1.0f} << 8000 << 1
+                                                   << QAudioFormat::UInt8 << std::vector<double>{0.0, 1.0, -1.0};
+    QTest::addRow("32-bit integer") << 8000 << 1 << std::vector<float>{0.5f, -1.0f} << 8000 << 1 << QAudioFormat::Int32
                                     << std::vector<double>{0.5, -1.0};
-    QTest::addRow("float") << 8000 << 2 << std::vector<float>{0.25f, -0.75f}
-                           << 8000 << 2 << QAudioFormat::Float
+    QTest::addRow("float") << 8000 << 2 << std::vector<float>{0.25f, -0.75f} << 8000 << 2 << QAudioFormat::Float
                            << std::vector<double>{0.25, -0.75};
 }
 

@@ -169,7 +169,7 @@ void TestSoundServer::onlyTheNewestDecodePlays()
     platform.playSound(second, false);
     QTRY_COMPARE(ready.count(), 1);
     QTest::qWait(300);
-    QCOMPARE(ready.count(), 1); // the first file's decode was dropped
+    QCOMPARE(ready.count(), 1);                                    // the first file's decode was dropped
     QTRY_VERIFY_WITH_TIMEOUT(!platform.sound().isPlaying(), 5000); // the one-shot, not the loop
 }
 

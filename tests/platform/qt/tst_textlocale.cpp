@@ -59,7 +59,8 @@ void TestTextLocale::brokenShiftJisKeepsWhatFollows()
 
 void TestTextLocale::encodesUtf8()
 {
-    QCOMPARE(encodeText(u"Kronalo[時間超過]"_s), std::string("Kronalo[\xe6\x99\x82\xe9\x96\x93\xe8\xb6\x85\xe9\x81\x8e]"));
+    QCOMPARE(encodeText(u"Kronalo[時間超過]"_s),
+             std::string("Kronalo[\xe6\x99\x82\xe9\x96\x93\xe8\xb6\x85\xe9\x81\x8e]"));
     QCOMPARE(encodeText(QString()), std::string());
     const std::string utf8 = "\xe5\x8d\x88\xe5\x89\x8d 9:05:07";
     QCOMPARE(encodeText(decodeText(utf8)), utf8);
@@ -78,18 +79,19 @@ void TestTextLocale::regionalSettingsFollowTheLocale_data()
 
     // The long pattern spells the units out ("H時mm分ss秒"); the clock still reads 9:05:07.
     QTest::addRow("Japanese") << u"ja_JP"_s << false << std::string(":") << std::string(".") << false
-                              << std::string("\xe5\x8d\x88\xe5\x89\x8d") << std::string("\xe5\x8d\x88\xe5\xbe\x8c") << false;
+                              << std::string("\xe5\x8d\x88\xe5\x89\x8d") << std::string("\xe5\x8d\x88\xe5\xbe\x8c")
+                              << false;
     QTest::addRow("US English") << u"en_US"_s << false << std::string(":") << std::string(".") << true
                                 << std::string("AM") << std::string("PM") << false;
-    QTest::addRow("German") << u"de_DE"_s << true << std::string(":") << std::string(",") << false
-                            << std::string("AM") << std::string("PM") << false;
-    QTest::addRow("Korean, designator first") << u"ko_KR"_s << false << std::string(":") << std::string(".") << true
-                                              << std::string("\xec\x98\xa4\xec\xa0\x84")
-                                              << std::string("\xec\x98\xa4\xed\x9b\x84") << true;
+    QTest::addRow("German") << u"de_DE"_s << true << std::string(":") << std::string(",") << false << std::string("AM")
+                            << std::string("PM") << false;
+    QTest::addRow("Korean, designator first")
+        << u"ko_KR"_s << false << std::string(":") << std::string(".") << true
+        << std::string("\xec\x98\xa4\xec\xa0\x84") << std::string("\xec\x98\xa4\xed\x9b\x84") << true;
     QTest::addRow("Finnish, dot separator") << u"fi_FI"_s << false << std::string(".") << std::string(",") << false
                                             << std::string("ap.") << std::string("ip.") << false;
-    QTest::addRow("C") << u"C"_s << true << std::string(":") << std::string(".") << false
-                       << std::string("AM") << std::string("PM") << false;
+    QTest::addRow("C") << u"C"_s << true << std::string(":") << std::string(".") << false << std::string("AM")
+                       << std::string("PM") << false;
 }
 
 void TestTextLocale::regionalSettingsFollowTheLocale()

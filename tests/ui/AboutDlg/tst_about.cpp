@@ -93,22 +93,21 @@ void TestAbout::controls_data()
     QTest::addColumn<bool>("boldItalic");
 
     const QString gothic = u"IPAPGothic"_s;
-    QTest::addRow("Bevel1 frames text and icon") << u"Bevel1"_s << QString() << QRect(8, 8, 209, 105) << false
-                                                 << gothic << 12 << false;
-    QTest::addRow("Image1 shows the icon") << u"Image1"_s << QString() << QRect(12, 12, 33, 33) << false << gothic
-                                           << 12 << false;
-    QTest::addRow("Label3 tagline") << u"Label3"_s << u"ワープロ検定の練習に"_s << QRect(76, 12, 0, 0) << true
-                                    << gothic << 12 << false;
-    QTest::addRow("Label1 title") << u"Label1"_s << u"Kronalo"_s << QRect(52, 28, 0, 0) << true
-                                  << u"Liberation Serif"_s << 32 << true;
+    QTest::addRow("Bevel1 frames text and icon")
+        << u"Bevel1"_s << QString() << QRect(8, 8, 209, 105) << false << gothic << 12 << false;
+    QTest::addRow("Image1 shows the icon")
+        << u"Image1"_s << QString() << QRect(12, 12, 33, 33) << false << gothic << 12 << false;
+    QTest::addRow("Label3 tagline") << u"Label3"_s << u"ワープロ検定の練習に"_s << QRect(76, 12, 0, 0) << true << gothic
+                                    << 12 << false;
+    QTest::addRow("Label1 title") << u"Label1"_s << u"Kronalo"_s << QRect(52, 28, 0, 0) << true << u"Liberation Serif"_s
+                                  << 32 << true;
     QTest::addRow("Label2 version") << u"Label2"_s << u"Ver. 1.00"_s << QRect(64, 64, 0, 0) << true << gothic << 12
                                     << false;
-    QTest::addRow("Label4 credit") << u"Label4"_s << u"Kronalo 開発チーム"_s << QRect(64, 88, 0, 0) << true
-                                   << gothic << 12 << false;
-    QTest::addRow("Button1 OK") << u"Button1"_s << u"OK"_s << QRect(24, 120, 73, 25) << false << gothic << 12
-                                << false;
-    QTest::addRow("Button2 help") << u"Button2"_s << u"ヘルプ"_s << QRect(136, 120, 75, 25) << false << gothic
-                                  << 12 << false;
+    QTest::addRow("Label4 credit") << u"Label4"_s << u"Kronalo 開発チーム"_s << QRect(64, 88, 0, 0) << true << gothic
+                                   << 12 << false;
+    QTest::addRow("Button1 OK") << u"Button1"_s << u"OK"_s << QRect(24, 120, 73, 25) << false << gothic << 12 << false;
+    QTest::addRow("Button2 help") << u"Button2"_s << u"ヘルプ"_s << QRect(136, 120, 75, 25) << false << gothic << 12
+                                  << false;
 }
 
 void TestAbout::controls()
@@ -257,8 +256,8 @@ void TestAbout::helpOpensContentsWhileBoxStaysModal()
             auto* browser = platform.viewer.findChild<QTextBrowser*>(u"browser"_s);
             platform.viewer.findChild<QLineEdit*>(u"searchField"_s)->setText(u"チャイム"_s);
             userClick(platform.viewer.findChild<QPushButton*>(u"findNextButton"_s));
-            run.viewerUsable = browser->source().fragment() == u"contents"_s
-                               && browser->textCursor().selectedText() == u"チャイム"_s;
+            run.viewerUsable =
+                browser->source().fragment() == u"contents"_s && browser->textCursor().selectedText() == u"チャイム"_s;
         }
         userClick(mainButton);
         run.mainClicks = mainClicks;

@@ -199,7 +199,7 @@ void TestSettingsDialog::controls_data()
     const QString ed = u"F_AddMes"_s;
     auto row = [](const QString& window, const char* name, const char* parent, QRect r, const QString& caption) {
         QTest::addRow("%s %s", qPrintable(window), name)
-            << QString::fromLatin1(name) << Geometry {window, QString::fromLatin1(parent), r, caption};
+            << QString::fromLatin1(name) << Geometry{window, QString::fromLatin1(parent), r, caption};
     };
     row(dlg, "OKBtn", "AlarmSetDlg", {144, 352, 73, 25}, u"OK"_s);
     row(dlg, "CancelBtn", "AlarmSetDlg", {220, 352, 75, 25}, u"キャンセル"_s);
@@ -312,13 +312,12 @@ void TestSettingsDialog::windows()
 
 void TestSettingsDialog::tabOrder()
 {
-    const QStringList expected {
-        u"OKBtn"_s, u"CancelBtn"_s, u"PageControl1"_s,
-        u"CheckBox1"_s, u"SpinEdit1"_s, u"SpinEdit2"_s, u"SpinEdit3"_s, u"CheckBox2"_s, u"ED_Alarm"_s,
-        u"BTN_wvAlarm"_s, u"BitBtn2"_s, u"SE_CountDown"_s, u"CheckBox3"_s,
-        u"Panel1"_s, u"Panel2"_s, u"Panel3"_s, u"Panel4"_s,
-        u"CHK_Chime"_s, u"ListBox1"_s, u"ed_DataFile"_s, u"Button1"_s, u"btn_Add"_s, u"btn_Del"_s, u"btn_Edit"_s,
-        u"BitBtn1"_s, u"BTN_wvChime"_s, u"ED_Chime"_s, u"Button2"_s};
+    const QStringList expected{u"OKBtn"_s,       u"CancelBtn"_s,    u"PageControl1"_s, u"CheckBox1"_s, u"SpinEdit1"_s,
+                               u"SpinEdit2"_s,   u"SpinEdit3"_s,    u"CheckBox2"_s,    u"ED_Alarm"_s,  u"BTN_wvAlarm"_s,
+                               u"BitBtn2"_s,     u"SE_CountDown"_s, u"CheckBox3"_s,    u"Panel1"_s,    u"Panel2"_s,
+                               u"Panel3"_s,      u"Panel4"_s,       u"CHK_Chime"_s,    u"ListBox1"_s,  u"ed_DataFile"_s,
+                               u"Button1"_s,     u"btn_Add"_s,      u"btn_Del"_s,      u"btn_Edit"_s,  u"BitBtn1"_s,
+                               u"BTN_wvChime"_s, u"ED_Chime"_s,     u"Button2"_s};
     QStringList chain;
     QWidget* start = child(m_dlg.get(), u"OKBtn"_s);
     QWidget* w = start;
@@ -332,7 +331,7 @@ void TestSettingsDialog::tabOrder()
     } while (w != start);
     QCOMPARE(chain, expected);
 
-    const QStringList editorExpected {u"Edit1"_s, u"Edit2"_s, u"Button1"_s, u"Button2"_s};
+    const QStringList editorExpected{u"Edit1"_s, u"Edit2"_s, u"Button1"_s, u"Button2"_s};
     QStringList editorChain;
     start = child(m_editor.get(), u"Edit1"_s);
     w = start;
@@ -392,10 +391,10 @@ void TestSettingsDialog::firstOkWithNothingChanged()
     QCOMPARE(v.dataFile, std::string("/data/kronalo.dat"));
     QCOMPARE(v.countdownSeconds, 3);
     QCOMPARE(v.backColor, kronalo::clGreen);
-    QCOMPARE(v.fontColor, TColor {0x123456});
+    QCOMPARE(v.fontColor, TColor{0x123456});
     QCOMPARE(v.chimeColor, kronalo::clYellow);
     QCOMPARE(v.alarmColor, kronalo::clRed);
-    QCOMPARE(v.chimeList, (kronalo::ChimeList {"07:00:00=a", "09:00:00=b"}));
+    QCOMPARE(v.chimeList, (kronalo::ChimeList{"07:00:00=a", "09:00:00=b"}));
 
     m_engine->confirmSettings(v);
     QCOMPARE(m_view->alarmCaption, std::string("Alarm:00:10'00\"00"));
@@ -477,13 +476,13 @@ void TestSettingsDialog::cancelKeepsWhatIsNotReloaded()
     whenModal<TAlarmSetDlg>([](TAlarmSetDlg* d) { QTest::mouseClick(child(d, u"CancelBtn"_s), Qt::LeftButton); });
     QCOMPARE(execute(), 2);
 
-    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel1"_s)->color(), TColor {0x0000AA});
-    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel2"_s)->color(), TColor {0x000001});
-    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel3"_s)->color(), TColor {0x00BB00});
-    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel4"_s)->color(), TColor {0xCC0000});
+    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel1"_s)->color(), TColor{0x0000AA});
+    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel2"_s)->color(), TColor{0x000001});
+    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel3"_s)->color(), TColor{0x00BB00});
+    QCOMPARE(child<ColorSwatch>(m_dlg.get(), u"Panel4"_s)->color(), TColor{0xCC0000});
     QCOMPARE(child<SpinEdit>(m_dlg.get(), u"SE_CountDown"_s)->text(), u"5"_s);
     QVERIFY(!child<QCheckBox>(m_dlg.get(), u"CheckBox3"_s)->isChecked());
-    QCOMPARE(rows(), QStringList {u"10:00:00=c"_s});
+    QCOMPARE(rows(), QStringList{u"10:00:00=c"_s});
     QVERIFY(!child(m_dlg.get(), u"btn_Del"_s)->isEnabled());
     QVERIFY(!child(m_dlg.get(), u"btn_Edit"_s)->isEnabled());
 
@@ -498,7 +497,7 @@ void TestSettingsDialog::cancelKeepsWhatIsNotReloaded()
     QCOMPARE(child<QLineEdit>(m_dlg.get(), u"ed_DataFile"_s)->text(), u"/x/other.dat"_s);
     QCOMPARE(child<QTabWidget>(m_dlg.get(), u"PageControl1"_s)->currentIndex(), 1);
     // Cancel handed nothing over.
-    QCOMPARE(s.ChimeList, kronalo::ChimeList {"10:00:00=c"});
+    QCOMPARE(s.ChimeList, kronalo::ChimeList{"10:00:00=c"});
 }
 
 void TestSettingsDialog::alarmBoxGovernsForceStop()
@@ -565,7 +564,8 @@ void TestSettingsDialog::numberFieldsInDialog_data()
 
     QTest::addRow("minus five becomes 0") << u"SpinEdit1"_s << QString() << typed(u"-5"_s) << false << u"0"_s;
     QTest::addRow("lone minus stays") << u"SpinEdit2"_s << QString() << typed(u"-"_s) << false << u"-"_s;
-    QTest::addRow("minus one becomes 0, then 2 follows") << u"SpinEdit3"_s << QString() << typed(u"-12"_s) << false << u"02"_s;
+    QTest::addRow("minus one becomes 0, then 2 follows")
+        << u"SpinEdit3"_s << QString() << typed(u"-12"_s) << false << u"02"_s;
     QTest::addRow("step down from 0 stays 0") << u"SpinEdit3"_s << u"0"_s << down << false << u"0"_s;
     QTest::addRow("hours have no upper limit") << u"SpinEdit1"_s << QString() << typed(u"2000"_s) << true << u"2000"_s;
     QTest::addRow("countdown 15 while typing") << u"SE_CountDown"_s << QString() << typed(u"15"_s) << false << u"15"_s;
@@ -627,7 +627,7 @@ void TestSettingsDialog::helpTopicFollowsPage()
     QFETCH(int, topic);
     child<QTabWidget>(m_dlg.get(), u"PageControl1"_s)->setCurrentIndex(page);
     QTest::mouseClick(child(m_dlg.get(), u"Button2"_s), Qt::LeftButton);
-    QCOMPARE(m_platform->helpRequests.size(), std::size_t {1});
+    QCOMPARE(m_platform->helpRequests.size(), std::size_t{1});
     QCOMPARE(m_platform->helpRequests[0].file, std::string("Horolet.hlp"));
     QCOMPARE(m_platform->helpRequests[0].command, kronalo::HelpCommand::Context);
     QCOMPARE(m_platform->helpRequests[0].data, topic);
@@ -651,7 +651,7 @@ void TestSettingsDialog::soundTests()
     QFETCH(QString, text);
     child<QLineEdit>(m_dlg.get(), field)->setText(text);
     QTest::mouseClick(child(m_dlg.get(), button), Qt::LeftButton);
-    QCOMPARE(m_platform->sounds.size(), std::size_t {1});
+    QCOMPARE(m_platform->sounds.size(), std::size_t{1});
     QCOMPARE(m_platform->sounds[0].file, text.toStdString());
     QVERIFY(!m_platform->sounds[0].loop);
 }
@@ -663,8 +663,8 @@ void TestSettingsDialog::browseOffersItsOwnFilter_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QStringList>("filters");
-    const QStringList wave {u"Wave File (*.wav)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
-    const QStringList data {u"Chime Data File (*.dat)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
+    const QStringList wave{u"Wave File (*.wav)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
+    const QStringList data{u"Chime Data File (*.dat)"_s, u"すべてのﾌｧｲﾙ (*)"_s};
     QTest::addRow("alarm sound") << u"BTN_wvAlarm"_s << u"ED_Alarm"_s << wave;
     QTest::addRow("data file") << u"Button1"_s << u"ed_DataFile"_s << data;
     QTest::addRow("chime sound") << u"BTN_wvChime"_s << u"ED_Chime"_s << wave;
@@ -750,15 +750,15 @@ void TestSettingsDialog::colourSwatches()
             d->reject();
     });
     emit panel->clicked();
-    const TColor expected = confirm ? TColor {0x030201} : before;
+    const TColor expected = confirm ? TColor{0x030201} : before;
     QCOMPARE(panel->color(), expected);
 
     m_dlg->OKBtnClick();
     const kronalo::DialogValues& v = m_dlg->values();
-    const TColor handed = swatch == u"Panel1"_s ? v.backColor
-        : swatch == u"Panel2"_s                 ? v.fontColor
-        : swatch == u"Panel3"_s                 ? v.chimeColor
-                                                : v.alarmColor;
+    const TColor handed = swatch == u"Panel1"_s   ? v.backColor
+                          : swatch == u"Panel2"_s ? v.fontColor
+                          : swatch == u"Panel3"_s ? v.chimeColor
+                                                  : v.alarmColor;
     QCOMPARE(handed, expected);
     QCOMPARE(m_engine->state().BackColor, kronalo::clGreen); // nothing changes before the apply step
 }
@@ -772,17 +772,17 @@ void TestSettingsDialog::addEntry_data()
     QTest::addColumn<QStringList>("after");
 
     QTest::addRow("8:5 normalised in its place")
-        << u"8:5"_s << u"Lunch"_s << QStringList {u"07:00:00=a"_s, u"08:05:00=Lunch"_s, u"09:00:00=b"_s};
-    QTest::addRow("pm time")
-        << u"8:05 pm"_s << u"x"_s << QStringList {u"07:00:00=a"_s, u"09:00:00=b"_s, u"20:05:00=x"_s};
+        << u"8:5"_s << u"Lunch"_s << QStringList{u"07:00:00=a"_s, u"08:05:00=Lunch"_s, u"09:00:00=b"_s};
+    QTest::addRow("pm time") << u"8:05 pm"_s << u"x"_s
+                             << QStringList{u"07:00:00=a"_s, u"09:00:00=b"_s, u"20:05:00=x"_s};
     QTest::addRow("midnight with empty message")
-        << u"12:00 AM"_s << QString() << QStringList {u"00:00:00="_s, u"07:00:00=a"_s, u"09:00:00=b"_s};
-    QTest::addRow("duplicate allowed")
-        << u"7"_s << u"a"_s << QStringList {u"07:00:00=a"_s, u"07:00:00=a"_s, u"09:00:00=b"_s};
+        << u"12:00 AM"_s << QString() << QStringList{u"00:00:00="_s, u"07:00:00=a"_s, u"09:00:00=b"_s};
+    QTest::addRow("duplicate allowed") << u"7"_s << u"a"_s
+                                       << QStringList{u"07:00:00=a"_s, u"07:00:00=a"_s, u"09:00:00=b"_s};
     QTest::addRow("case ignored in order")
-        << u"9"_s << u"C"_s << QStringList {u"07:00:00=a"_s, u"09:00:00=b"_s, u"09:00:00=C"_s};
+        << u"9"_s << u"C"_s << QStringList{u"07:00:00=a"_s, u"09:00:00=b"_s, u"09:00:00=C"_s};
     QTest::addRow("message holding equals")
-        << u"6:00:00"_s << u"a=b"_s << QStringList {u"06:00:00=a=b"_s, u"07:00:00=a"_s, u"09:00:00=b"_s};
+        << u"6:00:00"_s << u"a=b"_s << QStringList{u"06:00:00=a=b"_s, u"07:00:00=a"_s, u"09:00:00=b"_s};
 }
 
 void TestSettingsDialog::addEntry()
@@ -808,7 +808,7 @@ void TestSettingsDialog::addEntry()
     QVERIFY(!child(m_dlg.get(), u"btn_Edit"_s)->isEnabled());
     QVERIFY(!child(m_dlg.get(), u"btn_Del"_s)->isEnabled());
     // The main window's list changes only through OK and the apply step.
-    QCOMPARE(m_engine->state().ChimeList, (kronalo::ChimeList {"09:00:00=b", "07:00:00=a"}));
+    QCOMPARE(m_engine->state().ChimeList, (kronalo::ChimeList{"09:00:00=b", "07:00:00=a"}));
     std::vector<std::string> expected;
     for (const QString& r : after)
         expected.push_back(r.toStdString());
@@ -851,16 +851,14 @@ void TestSettingsDialog::editEntry_data()
 
     QTest::addRow("message holding equals, unchanged")
         << u"08:00:00=a=b"_s << u"08:00:00"_s << u"a=b"_s << QString()
-        << QStringList {u"07:00:00=a"_s, u"08:00:00=a=b"_s, u"09:00:00=b"_s};
-    QTest::addRow("time changed moves the row")
-        << u"08:00:00=a=b"_s << u"08:00:00"_s << u"a=b"_s << u"23:00"_s
-        << QStringList {u"07:00:00=a"_s, u"09:00:00=b"_s, u"23:00:00=a=b"_s};
+        << QStringList{u"07:00:00=a"_s, u"08:00:00=a=b"_s, u"09:00:00=b"_s};
+    QTest::addRow("time changed moves the row") << u"08:00:00=a=b"_s << u"08:00:00"_s << u"a=b"_s << u"23:00"_s
+                                                << QStringList{u"07:00:00=a"_s, u"09:00:00=b"_s, u"23:00:00=a=b"_s};
     QTest::addRow("row without separator needs a time")
         << u"noise"_s << QString() << u"noise"_s << u"7:30"_s
-        << QStringList {u"07:00:00=a"_s, u"07:30:00=noise"_s, u"09:00:00=b"_s};
-    QTest::addRow("unnormalised time is normalised")
-        << u"8:00=x"_s << u"8:00"_s << u"x"_s << QString()
-        << QStringList {u"07:00:00=a"_s, u"08:00:00=x"_s, u"09:00:00=b"_s};
+        << QStringList{u"07:00:00=a"_s, u"07:30:00=noise"_s, u"09:00:00=b"_s};
+    QTest::addRow("unnormalised time is normalised") << u"8:00=x"_s << u"8:00"_s << u"x"_s << QString()
+                                                     << QStringList{u"07:00:00=a"_s, u"08:00:00=x"_s, u"09:00:00=b"_s};
 }
 
 void TestSettingsDialog::editEntry()
@@ -909,7 +907,7 @@ void TestSettingsDialog::cancelledEditNeedsNewSelection()
 
     whenModal<TF_AddMes>([](TF_AddMes* e) { e->close(); }); // the close box is Cancel
     QTest::mouseClick(child(m_dlg.get(), u"btn_Edit"_s), Qt::LeftButton);
-    QCOMPARE(rows(), (QStringList {u"07:00:00=a"_s, u"09:00:00=b"_s}));
+    QCOMPARE(rows(), (QStringList{u"07:00:00=a"_s, u"09:00:00=b"_s}));
     QCOMPARE(list->currentRow(), 1);
     QVERIFY(list->item(1)->isSelected());
     QVERIFY(!child(m_dlg.get(), u"btn_Edit"_s)->isEnabled());
@@ -928,10 +926,10 @@ void TestSettingsDialog::deleteOneOfTwoIdenticalRows()
     m_dlg->FormShow();
     selectRow(2);
     QTest::mouseClick(child(m_dlg.get(), u"btn_Del"_s), Qt::LeftButton);
-    QCOMPARE(rows(), (QStringList {u"07:00:00=a"_s, u"08:00:00=x"_s}));
+    QCOMPARE(rows(), (QStringList{u"07:00:00=a"_s, u"08:00:00=x"_s}));
     QVERIFY(!child(m_dlg.get(), u"btn_Del"_s)->isEnabled());
     QVERIFY(!child(m_dlg.get(), u"btn_Edit"_s)->isEnabled());
-    QCOMPARE(m_engine->state().ChimeList.size(), std::size_t {3});
+    QCOMPARE(m_engine->state().ChimeList.size(), std::size_t{3});
 }
 
 void TestSettingsDialog::legacyEncodedTextsSurviveEdits()
@@ -954,7 +952,7 @@ void TestSettingsDialog::legacyEncodedTextsSurviveEdits()
     });
     dlg.btn_EditClick();
     dlg.OKBtnClick();
-    QCOMPARE(dlg.values().chimeList, kronalo::ChimeList {"09:00:00=" + kSjisMessage});
+    QCOMPARE(dlg.values().chimeList, kronalo::ChimeList{"09:00:00=" + kSjisMessage});
     QCOMPARE(dlg.values().chimeWave, sjisPath);
 
     // A text the user changes is stored as typed.
@@ -1036,11 +1034,10 @@ void TestSettingsDialog::textFieldsHoldOneLine()
     QFETCH(QString, text);
     QFETCH(QString, held);
 
-    const QList<QLineEdit*> fields {child<QLineEdit>(m_editor.get(), u"Edit1"_s),
-                                    child<QLineEdit>(m_editor.get(), u"Edit2"_s),
-                                    child<QLineEdit>(m_dlg.get(), u"ED_Alarm"_s),
-                                    child<QLineEdit>(m_dlg.get(), u"ED_Chime"_s),
-                                    child<QLineEdit>(m_dlg.get(), u"ed_DataFile"_s)};
+    const QList<QLineEdit*> fields{
+        child<QLineEdit>(m_editor.get(), u"Edit1"_s), child<QLineEdit>(m_editor.get(), u"Edit2"_s),
+        child<QLineEdit>(m_dlg.get(), u"ED_Alarm"_s), child<QLineEdit>(m_dlg.get(), u"ED_Chime"_s),
+        child<QLineEdit>(m_dlg.get(), u"ed_DataFile"_s)};
     for (QLineEdit* field : fields) {
         field->clear();
         if (way == u"paste"_s) {
@@ -1087,7 +1084,7 @@ void TestSettingsDialog::lineBreaksNeverReachTheFiles()
     dlg.btn_AddClick();
     dlg.OKBtnClick();
     QCOMPARE(dlg.values().chimeWave, std::string("/snd/a b.wav"));
-    QCOMPARE(dlg.values().chimeList, (kronalo::ChimeList {"07:00:00=a", "09:00:00=b", "12:00:00=Lunch break"}));
+    QCOMPARE(dlg.values().chimeList, (kronalo::ChimeList{"07:00:00=a", "09:00:00=b", "12:00:00=Lunch break"}));
 }
 
 void TestSettingsDialog::longTextsSurviveAnEdit()
@@ -1117,7 +1114,7 @@ void TestSettingsDialog::longTextsSurviveAnEdit()
     QCOMPARE(dlg.values().chimeWave, s.ChimeWave);
     m_engine->confirmSettings(dlg.values());
     std::ifstream in(dataFile, std::ios::binary);
-    const std::string written {std::istreambuf_iterator<char>(in), {}};
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
     QVERIFY(written == entry + "\r\n");
 
     // Typed on, a long text grows instead of being cut.

@@ -39,12 +39,12 @@ void TestNoticeCountdown::controls_data()
 
     QTest::addRow("countdown digits") << u"F_CountDown"_s << u"Label1"_s << QRect(0, 0, 197, 97) << u"CD"_s
                                       << u"IPAGothic"_s << 96;
-    QTest::addRow("countdown abort") << u"F_CountDown"_s << u"Button1"_s << QRect(48, 104, 97, 25)
-                                     << u"中\u3000断"_s << u"IPAPGothic"_s << 12;
+    QTest::addRow("countdown abort") << u"F_CountDown"_s << u"Button1"_s << QRect(48, 104, 97, 25) << u"中\u3000断"_s
+                                     << u"IPAPGothic"_s << 12;
     QTest::addRow("notice text") << u"F_Mes"_s << u"Label1"_s << QRect(96, 24, 86, 21) << u"時間です"_s
                                  << u"IPAPGothic"_s << 21;
-    QTest::addRow("notice ok") << u"F_Mes"_s << u"BTN_ok"_s << QRect(80, 64, 129, 25) << u"OK"_s
-                               << u"IPAPGothic"_s << 12;
+    QTest::addRow("notice ok") << u"F_Mes"_s << u"BTN_ok"_s << QRect(80, 64, 129, 25) << u"OK"_s << u"IPAPGothic"_s
+                               << 12;
 }
 
 void TestNoticeCountdown::controls()
@@ -91,8 +91,7 @@ void TestNoticeCountdown::countdownActivationKeepsItOnTop()
     Fixture f;
     f.countDown->show();
     QApplication::setActiveWindow(f.countDown.get());
-    QVERIFY(std::count(f.platform.topmostRequests.begin(), f.platform.topmostRequests.end(), WindowId::CountDown)
-            >= 1);
+    QVERIFY(std::count(f.platform.topmostRequests.begin(), f.platform.topmostRequests.end(), WindowId::CountDown) >= 1);
 }
 
 void TestNoticeCountdown::blinkAlternatesFromWindowText()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer finds the places the program asks for, and the help document
 // holds every place it links to.
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
 
 #include "ui/help/HelpViewer.h"
 
@@ -104,10 +104,10 @@ void TestHelpViewer::opensAtRequestedPlace_data()
 
     QTest::addRow("basic settings page") << u"Horolet.hlp"_s << HelpCommand::Context << 18 << u"topic18"_s << false;
     QTest::addRow("chime page") << u"Horolet.hlp"_s << HelpCommand::Context << 19 << u"topic19"_s << false;
-    QTest::addRow("contents from the About box") << u"Horolet.hlp"_s << HelpCommand::Contents << 1 << u"contents"_s
-                                                 << false;
-    QTest::addRow("name in other letter case") << u"HOROLET.HLP"_s << HelpCommand::Context << 19 << u"topic19"_s
-                                               << false;
+    QTest::addRow("contents from the About box")
+        << u"Horolet.hlp"_s << HelpCommand::Contents << 1 << u"contents"_s << false;
+    QTest::addRow("name in other letter case")
+        << u"HOROLET.HLP"_s << HelpCommand::Context << 19 << u"topic19"_s << false;
     QTest::addRow("unknown topic falls back to contents")
         << u"Horolet.hlp"_s << HelpCommand::Context << 7 << u"contents"_s << true;
 }

@@ -107,34 +107,26 @@ void TestMainWindow::controls_data()
         {"display panel", "Panel1", {0, 0, 196, 72}, {0, 0, 112, 24}, true, true, none, none},
         {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, u"00:00'00\"00"_s, none},
         {"button strip", "Panel2", {0, 72, 196, 65}, {0, 24, 112, 33}, true, true, none, none},
-        {"start", "btn_Start", {0, 0, 65, 65}, {0, 0, 40, 33}, true, true, u"Start"_s,
-         u"Start/Stop"_s},
-        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, u"Reset"_s,
-         u"リセット"_s},
-        {"backlight", "BitBtn1", {128, 0, 33, 33}, {128, 0, 33, 33}, true, false, u""_s,
-         u"バックライトをつける"_s},
-        {"about", "BitBtn4", {160, 0, 33, 33}, {160, 0, 33, 33}, true, false, u""_s,
-         u"ｳﾞｧｰｼﾞｮﾝ情報"_s},
-        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, u""_s,
-         u"各種設定"_s},
-        {"layout toggle", "BitBtn3", {160, 32, 33, 33}, {80, 0, 33, 33}, true, true, u""_s,
-         u"拡大表示/縮小表示"_s},
+        {"start", "btn_Start", {0, 0, 65, 65}, {0, 0, 40, 33}, true, true, u"Start"_s, u"Start/Stop"_s},
+        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, u"Reset"_s, u"リセット"_s},
+        {"backlight", "BitBtn1", {128, 0, 33, 33}, {128, 0, 33, 33}, true, false, u""_s, u"バックライトをつける"_s},
+        {"about", "BitBtn4", {160, 0, 33, 33}, {160, 0, 33, 33}, true, false, u""_s, u"ｳﾞｧｰｼﾞｮﾝ情報"_s},
+        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, u""_s, u"各種設定"_s},
+        {"layout toggle", "BitBtn3", {160, 32, 33, 33}, {80, 0, 33, 33}, true, true, u""_s, u"拡大表示/縮小表示"_s},
     };
     for (const Row& r : rows) {
-        QTest::addRow("normal %s", r.row) << false << QString::fromLatin1(r.name) << r.normal << r.shownNormal
-                                          << r.text << r.hint;
-        QTest::addRow("compact %s", r.row) << true << QString::fromLatin1(r.name) << r.compact << r.shownCompact
-                                           << r.text << r.hint;
+        QTest::addRow("normal %s", r.row)
+            << false << QString::fromLatin1(r.name) << r.normal << r.shownNormal << r.text << r.hint;
+        QTest::addRow("compact %s", r.row)
+            << true << QString::fromLatin1(r.name) << r.compact << r.shownCompact << r.text << r.hint;
     }
     // The small labels sit at their place in both layouts; hidden at start, and in the compact one.
     QTest::addRow("normal alarm label") << false << u"L_AlarmTime"_s << QRect(8, 40, -1, -1) << false
                                         << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s;
     QTest::addRow("compact alarm label") << true << u"L_AlarmTime"_s << QRect(8, 40, -1, -1) << false
                                          << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s;
-    QTest::addRow("normal chime label") << false << u"L_Chime"_s << QRect(8, 56, -1, -1) << true << none
-                                        << none;
-    QTest::addRow("compact chime label") << true << u"L_Chime"_s << QRect(8, 56, -1, -1) << false
-                                         << none << none;
+    QTest::addRow("normal chime label") << false << u"L_Chime"_s << QRect(8, 56, -1, -1) << true << none << none;
+    QTest::addRow("compact chime label") << true << u"L_Chime"_s << QRect(8, 56, -1, -1) << false << none << none;
 }
 
 void TestMainWindow::controls()
@@ -180,8 +172,8 @@ void TestMainWindow::tabOrder()
             w = w->nextInFocusChain();
         while (w->focusPolicy() == Qt::NoFocus);
     }
-    QCOMPARE(order, (QStringList {u"btn_Start"_s, u"btn_Reset"_s, u"BitBtn1"_s, u"BitBtn2"_s, u"BitBtn4"_s,
-                                  u"BitBtn3"_s}));
+    QCOMPARE(order,
+             (QStringList{u"btn_Start"_s, u"btn_Reset"_s, u"BitBtn1"_s, u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn3"_s}));
 }
 
 void TestMainWindow::firstStartSitsInTheScreenCorner()
@@ -341,15 +333,14 @@ void TestMainWindow::guardShowsTheStandardReport_data()
         << std::function<void()>([] { throw Failure("Already said."); }) << u"Already said."_s;
     QTest::addRow("anything else") << std::function<void()>([] { throw 42; }) << u"Unknown failure."_s;
     // A quoted text reads as the chime list shows it, whatever its encoding.
-    QTest::addRow("Shift-JIS time text")
-        << std::function<void()>([sjisTime] { ParseTimeText(sjisTime, RegionalSettings {}); })
-        << u"'１２:00' は時刻ではありません."_s;
-    QTest::addRow("UTF-8 time text")
-        << std::function<void()>([] { ParseTimeText("８時", RegionalSettings {}); })
-        << u"'８時' は時刻ではありません."_s;
-    QTest::addRow("Shift-JIS path")
-        << std::function<void()>([sjisPath] { throw Failure(kCannotOpenMessage, sjisPath); })
-        << u"ファイル /home/u/テスト.dat は開けません."_s;
+    QTest::addRow("Shift-JIS time text") << std::function<void()>([sjisTime] {
+        ParseTimeText(sjisTime, RegionalSettings{});
+    }) << u"'１２:00' は時刻ではありません."_s;
+    QTest::addRow("UTF-8 time text") << std::function<void()>([] { ParseTimeText("８時", RegionalSettings{}); })
+                                     << u"'８時' は時刻ではありません."_s;
+    QTest::addRow("Shift-JIS path") << std::function<void()>([sjisPath] {
+        throw Failure(kCannotOpenMessage, sjisPath);
+    }) << u"ファイル /home/u/テスト.dat は開けません."_s;
     QTest::addRow("quote ending the text in a full stop")
         << std::function<void()>([] { throw Failure("Bad name %s", "a."); }) << u"Bad name a."_s;
 }
@@ -386,8 +377,12 @@ void TestMainWindow::overwriteQuestionIsTheStandardQuestionBox()
     } seen;
     auto answer = [&seen](QMessageBox::StandardButton button) {
         test::whenModal<QMessageBox>([&seen, button](QMessageBox* box) {
-            seen = {box->windowTitle(), box->text(), box->button(QMessageBox::Yes)->text(),
-                    box->button(QMessageBox::No)->text(), box->icon(), static_cast<int>(box->buttons().size())};
+            seen = {box->windowTitle(),
+                    box->text(),
+                    box->button(QMessageBox::Yes)->text(),
+                    box->button(QMessageBox::No)->text(),
+                    box->icon(),
+                    static_cast<int>(box->buttons().size())};
             box->button(button)->click();
         });
     };

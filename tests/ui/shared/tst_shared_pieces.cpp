@@ -56,13 +56,13 @@ void TestSharedPieces::colours_data()
     QTest::addColumn<QColor>("expected");
     const QPalette pal = QApplication::palette();
     // Red sits in the low byte, blue in the high one.
-    QTest::addRow("red") << quint32 {clRed} << QColor(255, 0, 0);
-    QTest::addRow("green") << quint32 {clGreen} << QColor(0, 128, 0);
-    QTest::addRow("aqua") << quint32 {clAqua} << QColor(0, 255, 255);
-    QTest::addRow("blue") << quint32 {0xFF0000} << QColor(0, 0, 255);
-    QTest::addRow("mixed channels") << quint32 {0x123456} << QColor(0x56, 0x34, 0x12);
-    QTest::addRow("button face follows the palette") << quint32 {clBtnFace} << pal.color(QPalette::Button);
-    QTest::addRow("window text follows the palette") << quint32 {clWindowText} << pal.color(QPalette::WindowText);
+    QTest::addRow("red") << quint32{clRed} << QColor(255, 0, 0);
+    QTest::addRow("green") << quint32{clGreen} << QColor(0, 128, 0);
+    QTest::addRow("aqua") << quint32{clAqua} << QColor(0, 255, 255);
+    QTest::addRow("blue") << quint32{0xFF0000} << QColor(0, 0, 255);
+    QTest::addRow("mixed channels") << quint32{0x123456} << QColor(0x56, 0x34, 0x12);
+    QTest::addRow("button face follows the palette") << quint32{clBtnFace} << pal.color(QPalette::Button);
+    QTest::addRow("window text follows the palette") << quint32{clWindowText} << pal.color(QPalette::WindowText);
 }
 
 void TestSharedPieces::colours()
@@ -102,25 +102,22 @@ void TestSharedPieces::longReportsAreCut_data()
     QTest::addColumn<QString>("shown");
     const QString emoji = u"\U0001F514"_s; // one character, two UTF-16 units
 
-    QTest::addRow("short text byte for byte") << u"'25:00' は時刻ではありません"_s.toUtf8()
-                                              << u"'25:00' は時刻ではありません."_s;
+    QTest::addRow("short text byte for byte")
+        << u"'25:00' は時刻ではありません"_s.toUtf8() << u"'25:00' は時刻ではありません."_s;
     // 241 characters with the full stop: the longest text shown whole.
     const QString longest = QString(240, u'a');
     QTest::addRow("longest shown whole") << longest.toUtf8() << longest + u'.';
     const QString cut = QString(200, u'a') + QString(41, u'b');
-    QTest::addRow("one more is cut") << cut.toUtf8()
-                                     << QString(200, u'a') + kEllipsis + QString(39, u'b') + u'.';
+    QTest::addRow("one more is cut") << cut.toUtf8() << QString(200, u'a') + kEllipsis + QString(39, u'b') + u'.';
     // A whole line of a hand-edited data file that is no time at all.
     QByteArray huge(50 * 1024 * 1024, 'x');
     QTest::addRow("50 MB rejected time text")
         << QByteArray("'" + huge + u"' は時刻ではありません"_s.toUtf8())
         << u"'"_s + QString(199, u'x') + kEllipsis + QString(40 - kNotATime.size(), u'x') + kNotATime;
-    QTest::addRow("surrogate pair at the head's end")
-        << (QString(199, u'a') + emoji + QString(300, u'c')).toUtf8()
-        << QString(199, u'a') + kEllipsis + QString(39, u'c') + u'.';
-    QTest::addRow("surrogate pair at the tail's start")
-        << (QString(300, u'a') + emoji + QString(38, u'c')).toUtf8()
-        << QString(200, u'a') + kEllipsis + QString(38, u'c') + u'.';
+    QTest::addRow("surrogate pair at the head's end") << (QString(199, u'a') + emoji + QString(300, u'c')).toUtf8()
+                                                      << QString(199, u'a') + kEllipsis + QString(39, u'c') + u'.';
+    QTest::addRow("surrogate pair at the tail's start") << (QString(300, u'a') + emoji + QString(38, u'c')).toUtf8()
+                                                        << QString(200, u'a') + kEllipsis + QString(38, u'c') + u'.';
 }
 
 void TestSharedPieces::longReportsAreCut()

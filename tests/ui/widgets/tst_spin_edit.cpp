@@ -39,8 +39,8 @@ struct Range {
     int min;
     int max;
 };
-const Range kNoRange {0, 0};
-const Range kCountdown {0, 10};
+const Range kNoRange{0, 0};
+const Range kCountdown{0, 10};
 
 void sendFocusOut(QWidget& w)
 {
@@ -67,7 +67,7 @@ void TestSpinEdit::readsTextByIntegerRule_data()
     QTest::addRow("lone minus reads as minimum") << kNoRange << u"-"_s << 0;
     QTest::addRow("decimal separator breaks the rule") << kCountdown << u"1.5"_s << 0;
     QTest::addRow("trailing blank breaks the rule") << kCountdown << u"5 "_s << 0;
-    QTest::addRow("empty reads as minimum") << Range {3, 9} << QString() << 3;
+    QTest::addRow("empty reads as minimum") << Range{3, 9} << QString() << 3;
     QTest::addRow("too big for 32 bits") << kNoRange << u"2147483648"_s << 0;
 }
 
@@ -89,11 +89,11 @@ void TestSpinEdit::setValueClampsOnlyWithRange_data()
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("text");
 
-    QTest::addRow("countdown above maximum") << kCountdown << qint64 {15} << u"10"_s;
-    QTest::addRow("countdown below minimum") << kCountdown << qint64 {-2} << u"0"_s;
-    QTest::addRow("no range keeps negative") << kNoRange << qint64 {-2} << u"-2"_s;
-    QTest::addRow("no range keeps large") << kNoRange << qint64 {1193} << u"1193"_s;
-    QTest::addRow("no range wraps past 32 bits") << kNoRange << qint64 {2147483648LL} << u"-2147483648"_s;
+    QTest::addRow("countdown above maximum") << kCountdown << qint64{15} << u"10"_s;
+    QTest::addRow("countdown below minimum") << kCountdown << qint64{-2} << u"0"_s;
+    QTest::addRow("no range keeps negative") << kNoRange << qint64{-2} << u"-2"_s;
+    QTest::addRow("no range keeps large") << kNoRange << qint64{1193} << u"1193"_s;
+    QTest::addRow("no range wraps past 32 bits") << kNoRange << qint64{2147483648LL} << u"-2147483648"_s;
 }
 
 void TestSpinEdit::setValueClampsOnlyWithRange()
@@ -128,20 +128,24 @@ void TestSpinEdit::typing_data()
     };
 
     QTest::addRow("digits") << kCountdown << QString() << u"."_s << typed(u"7"_s) << u"7"_s << 0;
-    QTest::addRow("out of range stays while focused") << kCountdown << QString() << u"."_s << typed(u"15"_s) << u"15"_s << 0;
+    QTest::addRow("out of range stays while focused")
+        << kCountdown << QString() << u"."_s << typed(u"15"_s) << u"15"_s << 0;
     QTest::addRow("signs") << kNoRange << QString() << u"."_s << typed(u"+-3"_s) << u"+-3"_s << 0;
     QTest::addRow("letter refused with a beep") << kNoRange << QString() << u"."_s << typed(u"1a2"_s) << u"12"_s << 1;
     QTest::addRow("hex prefixes refused") << kNoRange << QString() << u"."_s << typed(u"$x"_s) << QString() << 2;
     QTest::addRow("space refused") << kNoRange << QString() << u"."_s << typed(u" "_s) << QString() << 1;
     QTest::addRow("locale decimal point") << kNoRange << QString() << u"."_s << typed(u"1."_s) << u"1."_s << 0;
     QTest::addRow("locale decimal comma") << kNoRange << QString() << u","_s << typed(u"1,"_s) << u"1,"_s << 0;
-    QTest::addRow("other locale's separator refused") << kNoRange << QString() << u","_s << typed(u"1."_s) << u"1"_s << 1;
-    QTest::addRow("backspace is a control key") << kNoRange << u"12"_s << u"."_s << key(Qt::Key_Backspace) << u"1"_s << 0;
+    QTest::addRow("other locale's separator refused")
+        << kNoRange << QString() << u","_s << typed(u"1."_s) << u"1"_s << 1;
+    QTest::addRow("backspace is a control key")
+        << kNoRange << u"12"_s << u"."_s << key(Qt::Key_Backspace) << u"1"_s << 0;
     QTest::addRow("up steps") << kNoRange << u"5"_s << u"."_s << key(Qt::Key_Up) << u"6"_s << 0;
     QTest::addRow("down below zero without range") << kNoRange << u"0"_s << u"."_s << key(Qt::Key_Down) << u"-1"_s << 0;
     QTest::addRow("up stops at maximum") << kCountdown << u"10"_s << u"."_s << key(Qt::Key_Up) << u"10"_s << 0;
     QTest::addRow("down stops at minimum") << kCountdown << u"0"_s << u"."_s << key(Qt::Key_Down) << u"0"_s << 0;
-    QTest::addRow("up from unreadable text starts at minimum") << kCountdown << u"-"_s << u"."_s << key(Qt::Key_Up) << u"1"_s << 0;
+    QTest::addRow("up from unreadable text starts at minimum")
+        << kCountdown << u"-"_s << u"."_s << key(Qt::Key_Up) << u"1"_s << 0;
     QTest::addRow("up from out of range clamps") << kCountdown << u"15"_s << u"."_s << key(Qt::Key_Up) << u"10"_s << 0;
 }
 
