@@ -14,6 +14,9 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build-test" -j"$jobs"
 
 status=0
+# A C++ file that does not match .clang-format fails the run.
+bash "$root/scripts/check-format.sh" || status=1
+
 # The end-to-end tests share one lock, so they never compete with each other
 # for the two cores while they time the program's windows.
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600 </dev/null) || status=1
