@@ -41,6 +41,7 @@ public:
     void showNotice() override {}
     bool alarmBoxChecked() const override { return false; }
     bool forceStopBoxChecked() const override { return false; }
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
 
 private:
     TColor m_font = clBlack;
