@@ -17,7 +17,7 @@ import time
 from pathlib import Path
 
 from .bus import SessionBus
-from .common import COMMAND_TIMEOUT, HarnessError, _remove_dir, _stop_process, _temp_dir, require_tools, wait_until
+from .common import COMMAND_TIMEOUT, HarnessError, _remove_dir, _stop_process, _temp_dir, wait_until, Service
 from .display import Display
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -52,8 +52,10 @@ def _end_pid(pid: int, timeout: float = 5) -> None:
             time.sleep(0.05)
 
 
-class AccessibilityBus:
+class AccessibilityBus(Service):
     """A session bus and an accessibility bus of the test's own, with a screen reader announced."""
+
+    tools = ("dbus-send", BUS_LAUNCHER)
 
     def __init__(self, display: Display):
         self.display = display
@@ -61,15 +63,6 @@ class AccessibilityBus:
         self._session: SessionBus | None = None
         self._launcher: subprocess.Popen | None = None
         self._dir: Path | None = None
-
-    def __enter__(self) -> "AccessibilityBus":
-        require_tools("dbus-send", BUS_LAUNCHER)
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
 
     def _start(self) -> None:
         self._dir = _temp_dir("kronalo-a11y-")

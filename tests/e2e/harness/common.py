@@ -67,3 +67,26 @@ def _stop_process(proc: subprocess.Popen | None, timeout: float = 5) -> None:
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait(timeout)
+
+
+class Service:
+    """A helper process the test owns: started on entry, ended on exit, also half-way.
+
+    A subclass names the tools it needs and starts itself in _start(); its
+    __exit__ must cope with a start that stopped part of the way.
+    """
+
+    tools: tuple[str, ...] = ()
+
+    def __enter__(self):
+        require_tools(*self.tools)
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self) -> None:
+        raise NotImplementedError
+

@@ -8,7 +8,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from .common import COMMAND_TIMEOUT, HarnessError, _remove_dir, _stop_process, _temp_dir, require_tools, wait_until
+from .common import COMMAND_TIMEOUT, HarnessError, _remove_dir, _stop_process, _temp_dir, wait_until, Service
 
 SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
@@ -16,8 +16,10 @@ SCREEN_HEIGHT = 768
 X_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xdpyinfo", "wmctrl", "import")
 
 
-class Display:
+class Display(Service):
     """Xvfb on a free display number, with openbox managing its windows."""
+
+    tools = X_TOOLS
 
     def __init__(self, width: int = SCREEN_WIDTH, height: int = SCREEN_HEIGHT):
         self.width = width
@@ -27,15 +29,6 @@ class Display:
         self._xvfb: subprocess.Popen | None = None
         self._wm: subprocess.Popen | None = None
         self._dir: Path | None = None
-
-    def __enter__(self) -> "Display":
-        require_tools(*X_TOOLS)
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
 
     def _start(self) -> None:
         self._dir = _temp_dir("kronalo-x-")

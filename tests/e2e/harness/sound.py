@@ -11,28 +11,21 @@ import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
-from .common import COMMAND_TIMEOUT, _remove_dir, _stop_process, _temp_dir, require_tools, wait_until
+from .common import COMMAND_TIMEOUT, _remove_dir, _stop_process, _temp_dir, wait_until, Service
 from .display import Display
 
 SOUND_TOOLS = ("pulseaudio", "parec", "pactl")
 
 
-class SoundServer:
+class SoundServer(Service):
     """A private PulseAudio with one null sink named "null"; clients reach it through env."""
+
+    tools = SOUND_TOOLS
 
     def __init__(self):
         self.env: dict[str, str] = {}
         self._proc: subprocess.Popen | None = None
         self._dir: Path | None = None
-
-    def __enter__(self) -> "SoundServer":
-        require_tools(*SOUND_TOOLS)
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
 
     def _start(self) -> None:
         self._dir = _temp_dir("kronalo-pulse-")
