@@ -21,12 +21,6 @@ import harness  # noqa: E402
 
 NOBODY = 65534
 
-# The chime page and its add button, as the settings dialog tests find them.
-PAGE_ORIGIN = (10, 25)
-CHIME_TAB = (112, 11)
-ADD_BUTTON = (PAGE_ORIGIN[0] + 8 + 288 + 28, PAGE_ORIGIN[1] + 21 + 72 + 12)
-EDITOR_TITLE = r"^アラームの追加/編集$"
-
 
 def gone(program: harness.Program, window: harness.Window) -> bool:
     return window.id not in [w.id for w in program.windows()]
@@ -67,16 +61,7 @@ class ReadOnlyFolderTest(unittest.TestCase):
         main = program.window(r"^Kronalo\[", timeout=30)
         main.settled_outer_geometry()
         dialog = harness.open_settings(program, main)
-        dialog.click(*CHIME_TAB)
-        dialog.click(*ADD_BUTTON)
-        editor = program.window(EDITOR_TITLE, timeout=5)
-        harness.wait_active(editor)
-        harness.type_text(self.display, "8:30")
-        harness.keys(self.display, "Tab")
-        harness.type_text(self.display, "new")
-        harness.keys(self.display, "Return")
-        harness.wait_until(lambda: gone(program, editor), 5, "the editor to close on a valid time")
-        harness.wait_active(dialog)
+        harness.add_chime(program, dialog, "8:30", "new")
         dialog.click(*harness.SETTINGS_OK)
         harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
 

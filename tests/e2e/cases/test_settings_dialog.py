@@ -20,13 +20,6 @@ GREEN = (0, 128, 0)
 RED = (255, 0, 0)
 RUNNING_ICON = re.compile(r"^KRN:(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
 
-# Where the tab widget puts its pages inside the dialog, in the style used here
-# (the page control's own 8,0 included); the tab captions lie in the strip above.
-PAGE_ORIGIN = (10, 25)
-CHIME_TAB = (112, 11)
-ADD_BUTTON = (PAGE_ORIGIN[0] + 8 + 288 + 28, PAGE_ORIGIN[1] + 21 + 72 + 12)  # btn_Add in GroupBox2
-EDITOR_TITLE = r"^アラームの追加/編集$"
-
 
 def gone(program: harness.Program, window: harness.Window) -> bool:
     return window.id not in [w.id for w in program.windows()]
@@ -62,16 +55,7 @@ class SettingsDialogTest(unittest.TestCase):
         main = self.start(program)
 
         dialog = harness.open_settings(program, main)
-        dialog.click(*CHIME_TAB)
-        dialog.click(*ADD_BUTTON)
-        editor = program.window(EDITOR_TITLE, timeout=5)
-        harness.wait_active(editor)
-        harness.type_text(self.display, "8:5")
-        harness.keys(self.display, "Tab")
-        harness.type_text(self.display, "Lunch")
-        harness.keys(self.display, "Return")
-        harness.wait_until(lambda: gone(program, editor), 5, "the editor to close on a valid time")
-        harness.wait_active(dialog)
+        harness.add_chime(program, dialog, "8:5", "Lunch")
         dialog.click(*harness.SETTINGS_OK)
         harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
 

@@ -15,6 +15,12 @@ SETTINGS_BUTTON = (MAIN_BORDER + 128 + 16, MAIN_BORDER + 104 + 16)
 SETTINGS_OK = (144 + 36, 352 + 12)
 SETTINGS_ALARM_SOUND_TEST = (10 + 16 + 184 + 16, 25 + 21 + 152 + 16)  # BitBtn2 on the first page
 SETTINGS_TITLE = r"^各種設定$"
+# Where the tab widget puts its pages inside the dialog (the page control's own
+# 8,0 included); the tab captions lie in the strip above.
+SETTINGS_PAGE_ORIGIN = (10, 25)
+SETTINGS_CHIME_TAB = (112, 11)
+SETTINGS_ADD_BUTTON = (SETTINGS_PAGE_ORIGIN[0] + 8 + 288 + 28, SETTINGS_PAGE_ORIGIN[1] + 21 + 72 + 12)  # btn_Add
+EDITOR_TITLE = r"^アラームの追加/編集$"
 
 
 def keys(display: Display, *names: str) -> None:
@@ -51,3 +57,18 @@ def fill_alarm(display: Display, seconds: int, force_stop: bool, wave: str) -> N
     keys(display, "Tab", "ctrl+a")                             # ED_Alarm
     if wave:
         type_text(display, wave)
+
+
+def add_chime(program: Program, dialog: Window, time_text: str, message: str) -> None:
+    """In the open settings dialog: the chime page, 追加, the entry typed and confirmed with Return."""
+    dialog.click(*SETTINGS_CHIME_TAB)
+    dialog.click(*SETTINGS_ADD_BUTTON)
+    editor = program.window(EDITOR_TITLE, timeout=5)
+    wait_active(editor)
+    type_text(program.display, time_text)
+    keys(program.display, "Tab")
+    type_text(program.display, message)
+    keys(program.display, "Return")
+    wait_until(lambda: editor.id not in [w.id for w in program.windows()], 5, "the editor to close on a valid time")
+    wait_active(dialog)
+
