@@ -90,7 +90,7 @@ SettingsLocation chooseSettingsLocation(std::string_view exePath, const PathProb
             return at(beside, {}, true);
     }
 
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is ignored, as freedesktop.org's XDG rules say.
     std::string config;
     if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/')
         config = xdgConfigHome;

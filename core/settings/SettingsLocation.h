@@ -34,7 +34,7 @@ SettingsLocation chooseSettingsLocation(std::string_view exePath, const PathProb
                                         std::string_view xdgConfigHome, std::string_view home);
 
 // Creates the folder the first save needs (and the missing ones above it, for
-// this user only, as the base directory specification asks); failures are left
+// this user only, mode 0700, as the XDG rules ask); failures are left
 // for the save itself to meet.
 void makeSettingsFolder(const SettingsLocation& location);
 
