@@ -114,6 +114,10 @@ void MainEngine::StartTiming()
     m_state.Running = true;
     m_view.setResetEnabled(false);
     m_state.StartTick = m_platform.tickCount();
+    // The taskbar text follows at once, not at the next tick: a start from a
+    // shortcut or the command line shows in the taskbar without waiting, and a
+    // minimised window never reads "Kronalo" while the clock runs.
+    m_platform.setApplicationTitle("KRN:" + FormatElapsed(m_state.ElapsedMs));
     m_platform.setTopmost(WindowId::Main);
     if (m_state.RunMinimized)
         m_platform.minimizeApplication();

@@ -45,6 +45,7 @@ TEST_F(EngineTest, StartStopAndStartAgainContinueFromTheFrozenValue)
     EXPECT_TRUE(engine.state().Running);
     EXPECT_EQ(view.startCaption, "Stop");
     EXPECT_FALSE(view.resetEnabled);
+    EXPECT_EQ(platform.appTitle, "KRN:00:00'00\"00"); // at the click, before any tick
 
     tick(12); // 1.2 s
     EXPECT_EQ(view.elapsedText, "00:00'01\"20");
@@ -61,6 +62,7 @@ TEST_F(EngineTest, StartStopAndStartAgainContinueFromTheFrozenValue)
     EXPECT_EQ(view.elapsedText, "00:00'01\"20");
 
     engine.btn_StartClick();
+    EXPECT_EQ(platform.appTitle, "KRN:00:00'01\"20"); // the frozen value, until the first tick
     tick(3);
     EXPECT_EQ(view.elapsedText, "00:00'01\"50");
 }
