@@ -74,8 +74,7 @@ def round_trips(display: harness.Display, bus: harness.SessionBus, binary: Path,
     name (the elapsed time while timing runs) changing, count times."""
     with harness.Program(display, binary=binary, extra_env=bus.env) as program:
         program.start()
-        window = program.window(r"^Kronalo\[")
-        window.settled_outer_geometry()
+        window = program.settled_window(r"^Kronalo\[")
         times = []
         for _ in range(count):
             was_timing = (window.icon_name() or "").startswith("KRN:")

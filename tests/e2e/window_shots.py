@@ -159,10 +159,6 @@ def shoot_window(folder: Path, name: str, window: harness.Window, seconds: float
     save_states(folder, name, stable_states(window, seconds))
 
 
-def gone(program: harness.Program, window: harness.Window) -> None:
-    harness.wait_until(lambda: window.id not in [w.id for w in program.windows()], 5, f"{window} to close")
-
-
 def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) -> None:
     scale = dpi // 96
     set_dpi(display, dpi)
@@ -177,11 +173,9 @@ def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) ->
         harness.wait_active(about)
         shoot_window(folder, "about", about)
         harness.keys(display, "Escape")
-        gone(program, about)
+        program.wait_closed(about)
 
-        main.click(*at(harness.SETTINGS_BUTTON))
-        dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
-        harness.wait_active(dialog)
+        dialog = harness.open_settings(program, main, scale)
         shoot_window(folder, "settings-basic", dialog)
         harness.keys(display, "Tab", "Tab", "Right")  # Cancel, the page tabs, the next page
         shoot_window(folder, "settings-chime", dialog)
@@ -192,14 +186,10 @@ def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) ->
         shoot_window(folder, "chime-entry", editor)  # it does not answer Escape; the program's end closes it
 
     with harness.Program(display, binary=binary) as program:
-        main = program.start().window()
-        main.settled_outer_geometry()
-        main.click(*at(harness.SETTINGS_BUTTON))
-        dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
-        harness.wait_active(dialog)
+        main = program.start().settled_window()
+        dialog = harness.open_settings(program, main, scale)
         harness.fill_alarm(display, 1, force_stop=True, wave="")
-        dialog.click(*at(harness.SETTINGS_OK))
-        gone(program, dialog)
+        harness.confirm_settings(program, dialog, scale)
         main.click(*at(START_BUTTON))
         notice = program.window(r"^Time Over!$", timeout=10)
         # Both blink phases: the notice changes every 500 ms.
@@ -212,8 +202,7 @@ def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) ->
 
     with harness.Program(display, binary=binary) as program:
         program.write_ini("[Data]\nCountDown=5\n")
-        main = program.start().window()
-        main.settled_outer_geometry()
+        main = program.start().settled_window()
         main.click(*at(START_BUTTON))
         countdown = program.window(r"^CountDown$", timeout=10)
         pointer_away(display)

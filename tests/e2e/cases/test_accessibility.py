@@ -108,16 +108,11 @@ class AccessibilityTest(unittest.TestCase):
     # ---- helpers ----
 
     def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = harness.Program(self.display, extra_env=self.bus.env)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display, extra_env=self.bus.env))
         if ini is not None:
             program.write_ini(ini)
-        program.start()
-        window = program.window()
-        window.settled_outer_geometry()
         self.program = program
-        return program, window
+        return program, program.start().settled_window()
 
     def application(self):
         """The program's node on the bus, once it has joined."""

@@ -173,9 +173,7 @@ class BadFilesTest(unittest.TestCase):
         cls.display = cls.enterClassContext(harness.Display())
 
     def start(self) -> harness.Program:
-        program = harness.Program(self.display)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display))
         return program
 
     def default_place(self) -> harness.Rect:

@@ -39,15 +39,10 @@ class CountdownAlarmTest(harness.SoundTestCase):
         cls.alarm_wave = cls.tone_file("alarm 660.wav", 660, 0.4)
 
     def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = harness.Program(self.display, sound=self.sound)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display, sound=self.sound))
         if ini is not None:
             program.write_ini(ini)
-        program.start()
-        window = program.window()
-        window.settled_outer_geometry()
-        return program, window
+        return program, program.start().settled_window()
 
     def test_countdown_shows_its_window_then_starts_timing(self):
         program, main = self.start("[Data]\nCountDown=2\n")
@@ -71,8 +66,7 @@ class CountdownAlarmTest(harness.SoundTestCase):
         program, main = self.start()
         dialog = harness.open_settings(program, main)
         harness.fill_alarm(self.display, 3, force_stop=True, wave=str(self.alarm_wave))
-        dialog.click(*harness.SETTINGS_OK)
-        harness.wait_until(lambda: dialog.id not in [w.id for w in program.windows()], 5, "the dialog to close")
+        harness.confirm_settings(program, dialog)
 
         with self.sound.record() as recording:
             heard_from = harness.recording_clock(recording)
@@ -104,7 +98,7 @@ class CountdownAlarmTest(harness.SoundTestCase):
             self.assertEqual(main.icon_name(), "Kronalo", "timing stays stopped")
             notice.click(*NOTICE_OK)
             closed = time.time()
-            harness.wait_until(lambda: notice.id not in [w.id for w in program.windows()], 3, "the notice to close")
+            program.wait_closed(notice, 3)
             time.sleep(max(0.0, closed + 1.5 - time.time()))
             recording.stop()
 

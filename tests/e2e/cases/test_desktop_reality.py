@@ -30,9 +30,7 @@ START_BUTTON = (harness.MAIN_BORDER + 32, harness.MAIN_BORDER + 72 + 32)
 
 def setUpModule():
     global display
-    display = harness.Display()
-    display.__enter__()
-    unittest.addModuleCleanup(display.__exit__, None, None, None)
+    display = unittest.enterModuleContext(harness.Display())
 
 
 def set_dpi(dpi: int) -> None:
@@ -118,9 +116,7 @@ class WaylandSessionTest(unittest.TestCase):
     WAYLAND = {"WAYLAND_DISPLAY": "wayland-0", "XDG_SESSION_TYPE": "wayland"}
 
     def program(self, session: dict[str, str | None]) -> SessionProgram:
-        program = SessionProgram(session)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(SessionProgram(session))
         return program
 
     def test_with_xwayland_the_window_is_placed_and_kept_above(self):
@@ -255,20 +251,14 @@ class CentredWindowsTest(unittest.TestCase):
             set_dpi(dpi)
             with self.subTest(dpi=dpi, window="countdown"), harness.Program(display) as program:
                 program.write_ini("[Data]\nCountDown=9\n")
-                main = program.start().window()
-                main.settled_outer_geometry()
+                main = program.start().settled_window()
                 main.click(*at(START_BUTTON))
                 self.assert_centred(program.window(r"^CountDown$", timeout=5), scale)
             with self.subTest(dpi=dpi, window="notice"), harness.Program(display) as program:
-                main = program.start().window()
-                main.settled_outer_geometry()
-                main.click(*at(harness.SETTINGS_BUTTON))
-                dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
-                harness.wait_active(dialog)
+                main = program.start().settled_window()
+                dialog = harness.open_settings(program, main, scale)
                 harness.fill_alarm(display, 1, force_stop=True, wave="")
-                dialog.click(*at(harness.SETTINGS_OK))
-                harness.wait_until(lambda: dialog.id not in [w.id for w in program.windows()], 5,
-                                   "the dialog to close")
+                harness.confirm_settings(program, dialog, scale)
                 main.click(*at(START_BUTTON))
                 self.assert_centred(program.window(r"^Time Over!$", timeout=10), scale)
 

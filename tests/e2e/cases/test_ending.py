@@ -204,17 +204,14 @@ class EndingTest(unittest.TestCase):
               ) -> tuple[harness.Program, harness.Window]:
         """Starts the program with its own chime list, or with one it cannot replace
         (data_file=UNREPLACEABLE), and with timing running."""
-        program = harness.Program(self.display, extra_env=extra_env)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display, extra_env=extra_env))
         program.write_ini(f"[Data]\nFile={data_file or ''}\n")
         if data_file is None:
             program.dat_path.write_bytes(CHIMES)
         program.start()
         if data_file == UNREPLACEABLE:
             self.press_enter(program.window(r"^Kronalo$"))
-        window = program.window(MAIN_CAPTION)
-        window.settled_outer_geometry()
+        window = program.settled_window(MAIN_CAPTION)
         window.click(START_BUTTON_X, window.client_geometry().height - START_BUTTON_FROM_BOTTOM)
         self.wait_timing(window, True)
         return program, window

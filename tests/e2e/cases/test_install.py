@@ -63,8 +63,7 @@ class InstallTest(unittest.TestCase):
             self.assertTrue(program.path.is_file(), f"{program.path} was not installed")
             program.start()
             try:
-                main = program.window()
-                main.settled_outer_geometry()
+                main = program.settled_window()
                 dialog = harness.open_settings(program, main)
                 dialog.click(*HELP_BUTTON)
                 program.window(HELP_TITLE, timeout=10)
@@ -79,8 +78,7 @@ class InstallTest(unittest.TestCase):
             program = harness.Program(display, sound=sound, folder=self.prefix / "bin")
             program.start()
             try:
-                main = program.window()
-                main.settled_outer_geometry()
+                main = program.settled_window()
                 dialog = harness.open_settings(program, main)
                 with sound.record() as recording:
                     harness.recording_clock(recording)

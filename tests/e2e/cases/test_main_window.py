@@ -63,9 +63,7 @@ class MainWindowTest(unittest.TestCase):
         cls._normal_size = None
 
     def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = harness.Program(self.display)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display))
         if ini is not None:
             program.write_ini(ini)
         program.start()

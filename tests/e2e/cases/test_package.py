@@ -152,16 +152,14 @@ class PackageTest(unittest.TestCase):
             program = InstalledProgram(display, sound, self.root / "usr" / "bin", env, self.work / "program.log", user)
             program.start()
             try:
-                main = program.window(MAIN_CAPTION)
-                main.settled_outer_geometry()
+                main = program.settled_window(MAIN_CAPTION)
                 dialog = harness.open_settings(program, main)
                 harness.fill_alarm(display, 3, force_stop=False, wave=str(tone))
                 with sound.record() as recording:
                     harness.recording_clock(recording)
                     dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)
                     harness.wait_until(lambda: recording.loud_seconds() > 0.1, 10, "the tone to be heard")
-                dialog.click(*harness.SETTINGS_OK)
-                harness.wait_until(lambda: dialog.id not in [w.id for w in program.windows()], 5, "the dialog to close")
+                harness.confirm_settings(program, dialog)
                 main.close()
                 self.assertEqual(program.wait_exit(), 0, program.log())
             finally:

@@ -22,10 +22,6 @@ import harness  # noqa: E402
 NOBODY = 65534
 
 
-def gone(program: harness.Program, window: harness.Window) -> bool:
-    return window.id not in [w.id for w in program.windows()]
-
-
 class ReadOnlyFolderTest(unittest.TestCase):
     display: harness.Display
 
@@ -43,9 +39,7 @@ class ReadOnlyFolderTest(unittest.TestCase):
         env = {"HOME": str(home), "XDG_RUNTIME_DIR": str(home), "XDG_CONFIG_HOME": str(home / "config"),
                "XDG_CACHE_HOME": str(home / "cache")}
 
-        program = harness.Program(self.display, extra_env=env, user=user)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display, extra_env=env, user=user))
         program.write_ini(f"; my notes\n[Data]\nFile={program.dat_path}\n")
         program.dat_path.write_bytes(b"09:00:00=b\n08:00:00=a\n")
         for path in (program.ini_path, program.dat_path):
@@ -58,12 +52,10 @@ class ReadOnlyFolderTest(unittest.TestCase):
         before = sorted(p.name for p in program.folder.iterdir())
 
         program.start()
-        main = program.window(r"^Kronalo\[", timeout=30)
-        main.settled_outer_geometry()
+        main = program.settled_window(r"^Kronalo\[", timeout=30)
         dialog = harness.open_settings(program, main)
         harness.add_chime(program, dialog, "8:30", "new")
-        dialog.click(*harness.SETTINGS_OK)
-        harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
+        harness.confirm_settings(program, dialog)
 
         # OK wrote the list at once; closing writes it again and ends the program.
         self.assertEqual(program.dat_path.read_bytes(), b"08:00:00=a\r\n08:30:00=new\r\n09:00:00=b\r\n")

@@ -21,10 +21,6 @@ RED = (255, 0, 0)
 RUNNING_ICON = re.compile(r"^KRN:(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
 
 
-def gone(program: harness.Program, window: harness.Window) -> bool:
-    return window.id not in [w.id for w in program.windows()]
-
-
 def elapsed_seconds(icon: str | None) -> float | None:
     m = RUNNING_ICON.match(icon or "")
     if not m:
@@ -40,24 +36,15 @@ class SettingsDialogTest(unittest.TestCase):
     def setUpClass(cls):
         cls.display = cls.enterClassContext(harness.Display())
 
-    def start(self, program: harness.Program) -> harness.Window:
-        program.start()
-        window = program.window()
-        window.settled_outer_geometry()
-        return window
-
     def test_an_added_chime_is_written_to_the_data_file(self):
-        program = harness.Program(self.display)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display))
         program.dat_path.write_bytes(b"")
         program.write_ini(f"[Data]\nFile={program.dat_path}\n")
-        main = self.start(program)
+        main = program.start().settled_window()
 
         dialog = harness.open_settings(program, main)
         harness.add_chime(program, dialog, "8:5", "Lunch")
-        dialog.click(*harness.SETTINGS_OK)
-        harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
+        harness.confirm_settings(program, dialog)
 
         # OK writes the list back at once, and closing writes it again.
         self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
@@ -66,15 +53,12 @@ class SettingsDialogTest(unittest.TestCase):
         self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
 
     def test_an_alarm_without_force_stop_turns_the_panel_red_and_timing_goes_on(self):
-        program = harness.Program(self.display)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
-        main = self.start(program)
+        program = self.enterContext(harness.Program(self.display))
+        main = program.start().settled_window()
 
         dialog = harness.open_settings(program, main)
         harness.fill_alarm(self.display, 3, force_stop=False, wave="")
-        dialog.click(*harness.SETTINGS_OK)
-        harness.wait_until(lambda: gone(program, dialog), 5, "the dialog to close")
+        harness.confirm_settings(program, dialog)
         client = main.client_geometry()
 
         pressed = time.time()

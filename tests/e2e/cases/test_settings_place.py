@@ -21,8 +21,7 @@ class SettingsPlaceTest(unittest.TestCase):
         # What a rebuild or a package upgrade does: a new file is renamed over the running one.
         with harness.Display() as display, harness.Program(display) as program:
             program.start()
-            main = program.window(MAIN_CAPTION)
-            main.settled_outer_geometry()
+            main = program.settled_window(MAIN_CAPTION)
             main.click(*LAYOUT_BUTTON)  # the compact layout: Mini=1 at the close
 
             replacement = program.folder / "kronalo.new"

@@ -40,9 +40,7 @@ class SingleInstanceTest(unittest.TestCase):
         cls.bus = cls.enterClassContext(harness.SessionBus())
 
     def program(self, bus: bool = True) -> harness.Program:
-        program = harness.Program(self.display, extra_env=self.bus.env if bus else None)
-        program.__enter__()
-        self.addCleanup(program.__exit__, None, None, None)
+        program = self.enterContext(harness.Program(self.display, extra_env=self.bus.env if bus else None))
         return program
 
     def main_windows(self) -> list[int]:
@@ -55,8 +53,7 @@ class SingleInstanceTest(unittest.TestCase):
 
     def test_a_second_start_brings_the_first_to_the_front_and_ends(self):
         program = self.program().start()
-        main = program.window(MAIN_CAPTION)
-        main.settled_outer_geometry()
+        main = program.settled_window(MAIN_CAPTION)
         self.display.run("xdotool", "windowminimize", "--sync", str(main.id))
 
         self.command(program)
@@ -67,8 +64,7 @@ class SingleInstanceTest(unittest.TestCase):
 
     def test_start_stop_and_reset_press_the_running_window_s_buttons(self):
         program = self.program().start()
-        main = program.window(MAIN_CAPTION)
-        main.settled_outer_geometry()
+        main = program.settled_window(MAIN_CAPTION)
         zero = elapsed_display(main)
 
         self.command(program, "--start-stop")

@@ -184,6 +184,16 @@ class Program:
             return None
         return wait_until(probe, timeout, f"a kronalo window named {name_pattern!r}")
 
+    def settled_window(self, name_pattern: str = r"^Kronalo", timeout: float = 15) -> "Window":
+        """The window once the window manager has stopped moving it, so that clicks
+        at client coordinates land where they are meant."""
+        window = self.window(name_pattern, timeout)
+        window.settled_outer_geometry()
+        return window
+
+    def wait_closed(self, window: "Window", timeout: float = 5) -> None:
+        wait_until(lambda: window.id not in [w.id for w in self.windows()], timeout, f"{window} to close")
+
     def write_ini(self, text: str) -> None:
         self.ini_path.write_bytes(text.encode("utf-8"))
 

@@ -38,12 +38,19 @@ def wait_active(window: Window, timeout: float = 5) -> None:
                timeout, f"{window} to take the input focus")
 
 
-def open_settings(program: Program, main: Window) -> Window:
-    """Clicks the settings button; the dialog once it has the input focus."""
-    main.click(*SETTINGS_BUTTON)
+def open_settings(program: Program, main: Window, scale: int = 1) -> Window:
+    """Clicks the settings button (at `scale` times the design's pixels); the dialog
+    once it has the input focus."""
+    main.click(SETTINGS_BUTTON[0] * scale, SETTINGS_BUTTON[1] * scale)
     dialog = program.window(SETTINGS_TITLE, timeout=10)
     wait_active(dialog)
     return dialog
+
+
+def confirm_settings(program: Program, dialog: Window, scale: int = 1) -> None:
+    """Presses the dialog's OK button and waits for the dialog to close."""
+    dialog.click(SETTINGS_OK[0] * scale, SETTINGS_OK[1] * scale)
+    program.wait_closed(dialog)
 
 
 def fill_alarm(display: Display, seconds: int, force_stop: bool, wave: str) -> None:
@@ -69,6 +76,6 @@ def add_chime(program: Program, dialog: Window, time_text: str, message: str) ->
     keys(program.display, "Tab")
     type_text(program.display, message)
     keys(program.display, "Return")
-    wait_until(lambda: editor.id not in [w.id for w in program.windows()], 5, "the editor to close on a valid time")
+    program.wait_closed(editor)  # on a valid time
     wait_active(dialog)
 
