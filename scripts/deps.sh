@@ -15,6 +15,8 @@ KRONALO_PACKAGES=(
     qt6-svg-dev libqt6svg6
     # run: the Japanese and Latin fonts the windows ask for
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
+    # run: Qt's own Japanese texts (the standard dialogs)
+    qt6-translations-l10n
     # tests: a virtual display with a window manager, a private sound server and
     # session bus, window and screen tools, the metadata checkers
     xvfb xdotool wmctrl openbox x11-utils
@@ -24,6 +26,8 @@ KRONALO_PACKAGES=(
     dpkg-dev file lintian
     # a private accessibility bus and a client that reads it, as a screen reader does
     dbus dbus-bin at-spi2-core python3-pyatspi
+    # the real screen reader, speaking into a file, and the Japanese locale it runs in
+    orca speech-dispatcher locales
     # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
     clang libclang-rt-14-dev valgrind
     # the format check (scripts/check-format.sh)

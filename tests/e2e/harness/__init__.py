@@ -10,7 +10,7 @@ would hide a broken set-up.
 The parts: common (errors, waiting, scratch folders), display (Xvfb and
 openbox), sound (PulseAudio with a null sink, recordings, tones), bus (a D-Bus
 session bus), accessibility (an AT-SPI bus with a screen reader announced),
-program (the binary in a folder of its own and its windows),
+screen_reader (Orca itself on that bus, its speech written to a file), program (the binary in a folder of its own and its windows),
 steps (keys and the settings dialog as a person uses them). Case files import the package and use the names
 below; `python3 -m harness` runs any command on a display of its own (see
 __main__.py).
@@ -25,6 +25,7 @@ from .common import COMMAND_TIMEOUT, HarnessError, require_tools, wait_until
 from .common import _remove_dir, _stop_process, _temp_dir  # noqa: F401
 from .bus import SessionBus
 from .accessibility import AccessibilityBus
+from .screen_reader import ScreenReader
 from .display import SCREEN_HEIGHT, SCREEN_WIDTH, X_TOOLS, Display, Screenshot
 from .program import SOUND_MODULE, Program, Rect, Window, kronalo_binary
 from .program import _unescape_xprop  # noqa: F401
@@ -37,7 +38,7 @@ __all__ = [
     "COMMAND_TIMEOUT", "HarnessError", "require_tools", "wait_until",
     "SCREEN_HEIGHT", "SCREEN_WIDTH", "X_TOOLS", "Display", "Screenshot",
     "SOUND_MODULE", "Program", "Rect", "Window", "kronalo_binary",
-    "SessionBus", "AccessibilityBus",
+    "SessionBus", "AccessibilityBus", "ScreenReader",
     "SOUND_TOOLS", "Recording", "Sound", "SoundServer", "SoundTestCase", "find_sounds", "recording_clock",
     "write_tone_wav",
     "MAIN_BORDER", "SETTINGS_ALARM_SOUND_TEST", "SETTINGS_BUTTON", "SETTINGS_OK", "SETTINGS_TITLE",
