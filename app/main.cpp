@@ -29,8 +29,10 @@
 #include "core/Version.h"
 #include "core/cli/CommandLine.h"
 #include "core/timing/MainEngine.h"
+#include "platform/qt/AccessibleEvents.h"
 #include "platform/qt/ApplicationService.h"
 #include "platform/qt/LinuxPlatform.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/X11Display.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
@@ -240,6 +242,10 @@ int main(int argc, char* argv[])
     int argCount = static_cast<int>(argStore.size());
 
     QApplication app(argCount, args.data());
+    // Screen readers get name changes with the new name, which Qt 6.4's bridge leaves out.
+    kronalo::installAccessibleEvents();
+    if (!kronalo::loadQtTranslations(app))
+        std::fprintf(stderr, "kronalo: Qt's Japanese translations are not installed: its own dialogs show English\n");
 
     // One Kronalo per desktop session: a later start hands its request to the
     // first and ends (here only when both started at once). Without a session

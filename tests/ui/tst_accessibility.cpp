@@ -25,6 +25,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include "tests/support/WindowsFixture.h"
+#include "ui/shared/Accessibility.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/SpinEdit.h"
 
@@ -149,6 +150,8 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void timesAreReadInWords_data();
+    void timesAreReadInWords();
     void controlsSayWhatTheyShow_data();
     void controlsSayWhatTheyShow();
     void onlyChangesAreTold();
@@ -182,8 +185,31 @@ void TestAccessibility::runningDisplayStaysQuiet()
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.form->L_SWT);
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), u"経過時間"_s);
-    QCOMPARE(iface->text(QAccessible::Value), u"00:00'01\"00"_s);
-    QCOMPARE(allText(iface), u"00:00'01\"00"_s);
+    // In words a voice reads naturally, while the digits stay as drawn.
+    QCOMPARE(iface->text(QAccessible::Value), u"1秒00"_s);
+    QCOMPARE(allText(iface), u"1秒00"_s);
+}
+
+void TestAccessibility::timesAreReadInWords_data()
+{
+    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<QString>("read");
+    QTest::addRow("zero") << u"00:00'00\"00"_s << u"0秒00"_s;
+    QTest::addRow("minutes") << u"00:01'13\"88"_s << u"1分13秒88"_s;
+    QTest::addRow("hours") << u"01:00'03\"04"_s << u"1時間0分3秒04"_s;
+    QTest::addRow("a hundred hours") << u"100:59'59\"99"_s << u"100時間59分59秒99"_s;
+    QTest::addRow("alarm") << u"Alarm:00:10'00\"00"_s << u"アラーム 10分0秒00"_s;
+    QTest::addRow("chime") << u"Chime:12:27:52"_s << u"チャイム 12時27分52秒"_s;
+    QTest::addRow("chime, short hour") << u"Chime:9:00:05"_s << u"チャイム 9時0分5秒"_s;
+    QTest::addRow("no chime") << u"Chime:No"_s << u"チャイムなし"_s;
+    QTest::addRow("no time") << u"時間です"_s << u"時間です"_s;
+}
+
+void TestAccessibility::timesAreReadInWords()
+{
+    QFETCH(QString, drawn);
+    QFETCH(QString, read);
+    QCOMPARE(spokenTimes(drawn), read);
 }
 
 void TestAccessibility::controlsSayWhatTheyShow_data()
@@ -199,21 +225,23 @@ void TestAccessibility::controlsSayWhatTheyShow_data()
                         const QString& name, const QString& description, const QString& text = {}) {
         QTest::addRow("%s", what) << window << control << int(role) << name << description << text;
     };
-    row("main window", u"Form1"_s, u"Form1"_s, QAccessible::Window, u"Kronalo"_s, QString());
+    row("main window", u"Form1"_s, u"Form1"_s, QAccessible::Window, u"0秒00、クロナロ"_s, QString());
     row("display panel", u"Form1"_s, u"Panel1"_s, QAccessible::Pane, QString(), QString());
-    row("elapsed display", u"Form1"_s, u"L_SWT"_s, QAccessible::StaticText, u"経過時間"_s, QString(),
-        u"00:00'00\"00"_s);
-    row("alarm label", u"Form1"_s, u"L_AlarmTime"_s, QAccessible::StaticText, u"Alarm:00:00'00\"00"_s,
-        u"アラーム設定時間"_s);
-    row("chime label", u"Form1"_s, u"L_Chime"_s, QAccessible::StaticText, u"Chime:No"_s, u"次のチャイムは"_s);
-    row("Start/Stop", u"Form1"_s, u"btn_Start"_s, QAccessible::Button, u"Start"_s, u"Start/Stop"_s);
-    row("Reset", u"Form1"_s, u"btn_Reset"_s, QAccessible::Button, u"Reset"_s, u"リセット"_s);
+    row("elapsed display", u"Form1"_s, u"L_SWT"_s, QAccessible::StaticText, u"経過時間"_s, QString(), u"0秒00"_s);
+    row("alarm label", u"Form1"_s, u"L_AlarmTime"_s, QAccessible::StaticText, u"アラーム 0秒00"_s,
+        u"アラーム設定時間"_s, u"アラーム 0秒00"_s);
+    row("chime label", u"Form1"_s, u"L_Chime"_s, QAccessible::StaticText, u"チャイムなし"_s, u"次のチャイムは"_s,
+        u"チャイムなし"_s);
+    row("Start/Stop", u"Form1"_s, u"btn_Start"_s, QAccessible::Button, u"スタート/ストップ"_s, u"計測の開始と停止"_s);
+    row("Reset", u"Form1"_s, u"btn_Reset"_s, QAccessible::Button, u"リセット"_s, u"経過時間を0に戻す"_s);
     row("picture button", u"Form1"_s, u"BitBtn1"_s, QAccessible::Button, u"バックライトをつける"_s,
         u"バックライトをつける"_s);
-    row("countdown window", u"F_CountDown"_s, u"F_CountDown"_s, QAccessible::Window, u"CountDown"_s, QString());
+    row("version button", u"Form1"_s, u"BitBtn4"_s, QAccessible::Button, u"ヴァージョン情報"_s, u"ヴァージョン情報"_s);
+    row("countdown window", u"F_CountDown"_s, u"F_CountDown"_s, QAccessible::Window, u"カウントダウン"_s, QString());
     row("countdown digit", u"F_CountDown"_s, u"Label1"_s, QAccessible::StaticText, u"開始までの秒数"_s, QString(),
         u"CD"_s);
-    row("time-over notice", u"F_Mes"_s, u"F_Mes"_s, QAccessible::Dialog, u"Time Over!"_s, QString());
+    row("time-over notice", u"F_Mes"_s, u"F_Mes"_s, QAccessible::Dialog, u"時間超過"_s, u"時間です"_s);
+    row("About box", u"About"_s, u"About"_s, QAccessible::Dialog, u"バージョン情報"_s, QString());
     row("time-over text", u"F_Mes"_s, u"Label1"_s, QAccessible::StaticText, u"時間です"_s, QString(), u"時間です"_s);
 }
 
@@ -260,7 +288,7 @@ void TestAccessibility::onlyChangesAreTold()
     QVERIFY(log.listening());
 
     f.form->btn_StartClick();
-    QCOMPARE(start->text(QAccessible::Name), u"Stop"_s);
+    QCOMPARE(f.form->btn_Start->text(), u"Stop"_s);
     QCOMPARE(log.told(), (QStringList{u"btn_Start: name"_s, u"Form1: name"_s}));
     log.clear();
 
@@ -269,13 +297,16 @@ void TestAccessibility::onlyChangesAreTold()
 
     // A hundred new digits and ten new captions, and only the new next chime is told.
     QCOMPARE(f.form->L_SWT->text(), u"00:00'10\"00"_s);
-    QCOMPARE(chime->text(QAccessible::Name), u"Chime:9:00:30"_s);
+    QCOMPARE(chime->text(QAccessible::Name), u"チャイム 9時0分30秒"_s);
     QCOMPARE(chime->text(QAccessible::Description), u"second"_s);
     QCOMPARE(log.told(), (QStringList{u"L_Chime: name"_s, u"L_Chime: description"_s}));
     log.clear();
 
     f.form->btn_StartClick();
-    QCOMPARE(start->text(QAccessible::Name), u"Start"_s);
+    QCOMPARE(f.form->btn_Start->text(), u"Start"_s);
+    // Qt tells the caption change, though the name stays; the program's own
+    // events leave out a name that did not change (the end-to-end test hears it).
+    QCOMPARE(start->text(QAccessible::Name), u"スタート/ストップ"_s);
     QCOMPARE(log.told(), (QStringList{u"btn_Start: name"_s, u"Form1: name"_s}));
 }
 
@@ -381,32 +412,42 @@ void TestAccessibility::stateChangesAreAnnouncedOnce_data()
 
     QTest::addRow("start") << std::function<void(Fixture&)>(nothing)
                            << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
-                           << u"Kronalo 計測開始"_s;
-    QTest::addRow("stop") << std::function<void(Fixture&)>(running)
-                          << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
-                          << u"Kronalo 計測停止"_s;
+                           << u"計測中、クロナロ"_s;
+    QTest::addRow("stop") << std::function<void(Fixture&)>([](Fixture& f) {
+        f.form->btn_StartClick();
+        f.tick(1230);
+    }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
+                          << u"停止 1秒23、クロナロ"_s;
+    QTest::addRow("reset") << std::function<void(Fixture&)>([](Fixture& f) {
+        f.form->btn_StartClick();
+        f.tick(1230);
+        f.form->btn_StartClick();
+    }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_ResetClick(); })
+                           << u"0秒00、クロナロ"_s;
     QTest::addRow("restored from run-minimised") << std::function<void(Fixture&)>([](Fixture& f) {
         f.form->engine().state().RunMinimized = true;
         f.form->btn_StartClick();
         f.form->setWindowState(Qt::WindowMinimized);
+        f.tick(2000);
     }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->setWindowState(Qt::WindowNoState); })
-                                                 << u"Kronalo 計測停止"_s;
-    QTest::addRow("alarm, timing goes on") << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, false); })
-                                           << std::function<void(Fixture&)>(tenTicks) << u"Kronalo 時間超過"_s;
-    // The force-stop also stops timing; the time over is what is said.
+                                                 << u"停止 2秒00、クロナロ"_s;
+    QTest::addRow("alarm, timing goes on")
+        << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, false); })
+        << std::function<void(Fixture&)>(tenTicks) << u"時間超過、計測中、クロナロ"_s;
+    // The force-stop also stops timing; the notice tells the time over.
     QTest::addRow("alarm with force stop") << std::function<void(Fixture&)>([armed](Fixture& f) { armed(f, true); })
-                                           << std::function<void(Fixture&)>(tenTicks) << u"Kronalo 時間超過"_s;
+                                           << std::function<void(Fixture&)>(tenTicks) << u"停止 0秒50、クロナロ"_s;
     QTest::addRow("countdown shown") << std::function<void(Fixture&)>([](Fixture& f) {
         f.form->engine().state().CountdownSeconds = 3;
     }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
-                                     << u"Kronalo カウントダウン"_s;
+                                     << u"カウントダウン中、クロナロ"_s;
     QTest::addRow("countdown ends: timing starts") << std::function<void(Fixture&)>([](Fixture& f) {
         f.form->engine().state().CountdownSeconds = 1;
         f.form->btn_StartClick();
     }) << std::function<void(Fixture&)>([](Fixture& f) {
         f.tick(1000);
         f.tick();
-    }) << u"Kronalo 計測開始"_s;
+    }) << u"計測中、クロナロ"_s;
 }
 
 void TestAccessibility::stateChangesAreAnnouncedOnce()

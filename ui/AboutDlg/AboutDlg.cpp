@@ -47,6 +47,8 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
 {
     setObjectName(u"About"_s);
     setWindowTitle(u"About"_s);
+    // Named in Japanese for the ear; the caption stays as drawn.
+    setAccessibleName(u"バージョン情報"_s);
     setFont(kronalo::baseFont());
     setFixedSize(kClient.size());
     // Modal to the main window only: the help viewer it opens must stay usable.
@@ -56,14 +58,14 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
     Bevel1->setObjectName(u"Bevel1"_s);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setGeometry(kBevel1);
-    Bevel1->setAccessibleName(u"Kronalo について"_s);
+    Bevel1->setAccessibleName(u"クロナロについて"_s);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(kImage1);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap::fromImage(kronalo::readPng(u":/icons/kronalo-32.png"_s)));
-    Image1->setAccessibleName(u"Kronalo のアイコン"_s);
+    Image1->setAccessibleName(u"クロナロのアイコン"_s);
 
     Label3 = makeLabel(this, u"Label3"_s, u"ワープロ検定の練習に"_s, kLabel3);
     Label1 = makeLabel(this, u"Label1"_s, u"Kronalo"_s, kLabel1);

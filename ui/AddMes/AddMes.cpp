@@ -57,13 +57,19 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setAccessibleName(u"時刻"_s);
+    // The forms the time takes, for whoever cannot see the example in the list.
+    Edit1->setAccessibleDescription(
+        u"時、時:分、時:分:秒のいずれか。例 9:30 または 13:05:00。前か後ろに AM か PM も付けられます"_s);
     place(*Edit1, 48, 16, 169, 20);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(u"Edit2"_s);
-    Edit2->setAccessibleName(u"ﾒｯｾｰｼﾞ"_s);
+    Edit2->setAccessibleName(u"メッセージ"_s);
     place(*Edit2, 48, 48, 169, 20);
+    // The captions name their fields by the fields' names, so each is heard once.
     Label1->setBuddy(Edit1);
+    Label1->setAccessibleName(Edit1->accessibleName());
     Label2->setBuddy(Edit2);
+    Label2->setAccessibleName(Edit2->accessibleName());
     // Each field is one part of one line of the data file, of any length.
     keepOnOneLine(*Edit1);
     keepOnOneLine(*Edit2);
@@ -138,7 +144,10 @@ void TF_AddMes::Button1Click()
         const double time = ParseTimeText(timeText(), m_regional);
         Edit1->setText(decodeText(FormatTimeText(time, m_regional)));
     } catch (const Failure&) {
-        // An unreadable time keeps the editor open, as typed, without a message.
+        // An unreadable time keeps the editor open, as typed, without a message;
+        // the beep tells it was refused, and the focus goes back to the time.
+        m_platform.beep(BeepKind::Ok);
+        Edit1->setFocus();
         return;
     }
     accept();

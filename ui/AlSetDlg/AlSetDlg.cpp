@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 
@@ -97,6 +98,14 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
     return label;
 }
 
+// A field's caption, drawn as it is, names the field for screen readers by the
+// field's own name: a screen reader then says the name once, not caption and name.
+void captionFor(QLabel* label, QWidget* field)
+{
+    label->setBuddy(field);
+    label->setAccessibleName(field->accessibleName());
+}
+
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const Rect& where)
 {
     auto* button = make<QPushButton>(parent, name, where, text);
@@ -168,6 +177,9 @@ void TAlarmSetDlg::buildWindow()
     CancelBtn = makeButton(this, u"CancelBtn"_s, u"キャンセル"_s, {220, 352, 75, 25});
     PageControl1 = make<QTabWidget>(this, u"PageControl1"_s, {8, 0, 377, 345});
     PageControl1->setAccessibleName(u"各種設定"_s);
+    // The tab widget's page stack, unnamed otherwise.
+    if (auto* pages = PageControl1->findChild<QStackedWidget*>())
+        pages->setAccessibleName(u"設定のページ"_s);
     Button2 = makeButton(this, u"Button2"_s, u"ヘルプ"_s, {304, 352, 75, 25});
 
     buildBasicPage();
@@ -198,6 +210,8 @@ void TAlarmSetDlg::buildBasicPage()
     PageControl1->addTab(TabSheet1, u"基本設定"_s);
 
     GroupBox1 = make<QGroupBox>(TabSheet1, u"GroupBox1"_s, {16, 21, 345, 204}, u"Kronalo"_s);
+    // Group boxes are named for the ear by what they hold; their captions stay as drawn.
+    GroupBox1->setAccessibleName(u"アラームとカウントダウン"_s);
     CheckBox1 = makeCheckBox(GroupBox1, u"CheckBox1"_s, u"アラームを使用する"_s, {8, 16, 129, 17});
     SpinEdit1 = make<SpinEdit>(GroupBox1, u"SpinEdit1"_s, {24, 96, 41, 21}, m_platform);
     SpinEdit1->setAccessibleName(u"アラームの時"_s);
@@ -208,19 +222,19 @@ void TAlarmSetDlg::buildBasicPage()
     CheckBox2 = makeCheckBox(GroupBox1, u"CheckBox2"_s, u"強制的に止める"_s, {16, 40, 105, 17});
     ED_Alarm = make<QLineEdit>(GroupBox1, u"ED_Alarm"_s, {40, 125, 297, 20});
     keepOnOneLine(*ED_Alarm);
-    ED_Alarm->setAccessibleName(u"アラームのWaveファイル"_s);
+    ED_Alarm->setAccessibleName(u"アラームの音声ファイル"_s);
     BTN_wvAlarm = makeButton(GroupBox1, u"BTN_wvAlarm"_s, u"参照"_s, {128, 152, 49, 33});
-    BTN_wvAlarm->setAccessibleName(u"アラームのWaveファイルを参照"_s);
+    BTN_wvAlarm->setAccessibleName(u"アラームの音声ファイルを参照"_s);
     BitBtn2 = makePictureButton(GroupBox1, u"BitBtn2"_s, u"アラーム音を試す"_s, {184, 152, 33, 33});
     SE_CountDown = make<SpinEdit>(GroupBox1, u"SE_CountDown"_s, {160, 96, 41, 21}, m_platform);
     SE_CountDown->setAccessibleName(u"開始前の秒数"_s);
     SE_CountDown->setRange(0, 10);
     CheckBox3 = makeCheckBox(GroupBox1, u"CheckBox3"_s, u"最小化で実行"_s, {160, 16, 97, 17});
-    makeLabel(GroupBox1, u"Label1"_s, u"時："_s, {24, 80, 18, 12})->setBuddy(SpinEdit1);
-    makeLabel(GroupBox1, u"Label2"_s, u"分："_s, {64, 80, 18, 12})->setBuddy(SpinEdit2);
-    makeLabel(GroupBox1, u"Label3"_s, u"秒："_s, {104, 80, 18, 12})->setBuddy(SpinEdit3);
-    makeLabel(GroupBox1, u"Label6"_s, u"秒前："_s, {160, 80, 30, 12})->setBuddy(SE_CountDown);
-    makeLabel(GroupBox1, u"Label5"_s, u"Wave"_s, {8, 125, 27, 12})->setBuddy(ED_Alarm);
+    captionFor(makeLabel(GroupBox1, u"Label1"_s, u"時："_s, {24, 80, 18, 12}), SpinEdit1);
+    captionFor(makeLabel(GroupBox1, u"Label2"_s, u"分："_s, {64, 80, 18, 12}), SpinEdit2);
+    captionFor(makeLabel(GroupBox1, u"Label3"_s, u"秒："_s, {104, 80, 18, 12}), SpinEdit3);
+    captionFor(makeLabel(GroupBox1, u"Label6"_s, u"秒前："_s, {160, 80, 30, 12}), SE_CountDown);
+    captionFor(makeLabel(GroupBox1, u"Label5"_s, u"Wave"_s, {8, 125, 27, 12}), ED_Alarm);
     for (SpinEdit* field : {SpinEdit1, SpinEdit2, SpinEdit3, SE_CountDown})
         field->setValue(0);
 
@@ -233,10 +247,10 @@ void TAlarmSetDlg::buildBasicPage()
     Panel3->setAccessibleName(u"時報の色"_s);
     Panel4 = make<ColorSwatch>(GroupBox3, u"Panel4"_s, {40, 40, 65, 17});
     Panel4->setAccessibleName(u"警告の色"_s);
-    makeLabel(GroupBox3, u"Label8"_s, u"背景"_s, {8, 16, 24, 12})->setBuddy(Panel1);
-    makeLabel(GroupBox3, u"Label9"_s, u"文字"_s, {128, 16, 24, 12})->setBuddy(Panel2);
-    makeLabel(GroupBox3, u"Label11"_s, u"警告"_s, {8, 40, 24, 12})->setBuddy(Panel4);
-    makeLabel(GroupBox3, u"Label10"_s, u"時報"_s, {128, 40, 24, 12})->setBuddy(Panel3);
+    captionFor(makeLabel(GroupBox3, u"Label8"_s, u"背景"_s, {8, 16, 24, 12}), Panel1);
+    captionFor(makeLabel(GroupBox3, u"Label9"_s, u"文字"_s, {128, 16, 24, 12}), Panel2);
+    captionFor(makeLabel(GroupBox3, u"Label11"_s, u"警告"_s, {8, 40, 24, 12}), Panel4);
+    captionFor(makeLabel(GroupBox3, u"Label10"_s, u"時報"_s, {128, 40, 24, 12}), Panel3);
 
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(); }); });
     connect(SpinEdit1, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit1Change(); }); });
@@ -266,21 +280,22 @@ void TAlarmSetDlg::buildChimePage()
     ListBox1->setItemDelegate(new RowHeightDelegate(ListBox1));
     ed_DataFile = make<QLineEdit>(GroupBox2, u"ed_DataFile"_s, {64, 40, 217, 20});
     keepOnOneLine(*ed_DataFile);
-    ed_DataFile->setAccessibleName(u"ﾃﾞｰﾀﾌｧｲﾙ"_s);
+    ed_DataFile->setAccessibleName(u"チャイムのデータファイル"_s);
     Button1 = makeButton(GroupBox2, u"Button1"_s, u"参照..."_s, {288, 40, 57, 25});
-    Button1->setAccessibleName(u"ﾃﾞｰﾀﾌｧｲﾙを参照"_s);
+    Button1->setAccessibleName(u"チャイムのデータファイルを参照"_s);
     btn_Add = makeButton(GroupBox2, u"btn_Add"_s, u"追加"_s, {288, 72, 57, 25});
     btn_Del = makeButton(GroupBox2, u"btn_Del"_s, u"削除"_s, {288, 104, 57, 25});
     btn_Edit = makeButton(GroupBox2, u"btn_Edit"_s, u"編集"_s, {288, 136, 57, 25});
-    makeLabel(GroupBox2, u"Label7"_s, u"ﾃﾞｰﾀﾌｧｲﾙ"_s, {8, 40, 52, 12})->setBuddy(ed_DataFile);
+    captionFor(makeLabel(GroupBox2, u"Label7"_s, u"ﾃﾞｰﾀﾌｧｲﾙ"_s, {8, 40, 52, 12}), ed_DataFile);
 
     GroupBox4 = make<QGroupBox>(TabSheet2, u"GroupBox4"_s, {8, 224, 353, 89}, u"Wave"_s);
+    GroupBox4->setAccessibleName(u"チャイムの音"_s);
     BitBtn1 = makePictureButton(GroupBox4, u"BitBtn1"_s, u"チャイム音を試す"_s, {304, 48, 33, 33});
     BTN_wvChime = makeButton(GroupBox4, u"BTN_wvChime"_s, u"参照"_s, {248, 48, 49, 33});
-    BTN_wvChime->setAccessibleName(u"チャイムのWaveファイルを参照"_s);
+    BTN_wvChime->setAccessibleName(u"チャイムの音声ファイルを参照"_s);
     ED_Chime = make<QLineEdit>(GroupBox4, u"ED_Chime"_s, {16, 21, 321, 20});
     keepOnOneLine(*ED_Chime);
-    ED_Chime->setAccessibleName(u"チャイムのWaveファイル"_s);
+    ED_Chime->setAccessibleName(u"チャイムの音声ファイル"_s);
 
     disableRowButtons();
 

@@ -25,6 +25,8 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
     setObjectName(u"F_CountDown"_s);
     setWindowTitle(u"CountDown"_s);
     setAccessibleRole(*this, QAccessible::Window);
+    // Named in Japanese for the ear; the caption stays as drawn.
+    setAccessibleName(u"カウントダウン"_s);
     setFixedSize(197, 132);
     setFont(baseFont());
     setBackgroundColor(*this, clBtnFace);
@@ -49,6 +51,13 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
 void TF_CountDown::setCount(const QString& text)
 {
     Label1->setText(text);
+    // The seconds left are what the user waits for: each one is a new window
+    // name, which a screen reader speaks once.
+    bool isNumber = false;
+    const int left = text.toInt(&isNumber);
+    const QString name = isNumber ? u"あと%1秒"_s.arg(left) : u"カウントダウン"_s;
+    if (name != accessibleName())
+        setAccessibleName(name);
 }
 
 void TF_CountDown::FormActivate()

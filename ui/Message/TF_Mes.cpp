@@ -27,6 +27,10 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
 {
     setObjectName(u"F_Mes"_s);
     setWindowTitle(u"Time Over!"_s);
+    // Named in Japanese for the ear. A screen reader speaks a dialog's description
+    // when it arrives, and not a short label of its own: the message goes there too.
+    setAccessibleName(u"時間超過"_s);
+    setAccessibleDescription(u"時間です"_s);
     setModal(false);
     setFixedSize(294, 95);
     setFont(baseFont());

@@ -46,15 +46,8 @@ struct LayoutTable {
 const LayoutTable kNormal{{196, 137}, 65, {0, 0, 65, 65}, {64, 0, 65, 65}, {160, 32, 33, 33}, true, {185, 33}, 29};
 const LayoutTable kCompact{{112, 57}, 33, {0, 0, 40, 33}, {40, 0, 40, 33}, {80, 0, 33, 33}, false, {96, 16}, 11};
 
-// The window's name for screen readers: the program and its last announced state.
-// The caption shows the clock and changes every second, so it is not the name.
-QString accessibleWindowName(const char* state)
-{
-    QString name = u"Kronalo"_s;
-    if (state)
-        name += u' ' + QString::fromUtf8(state);
-    return name;
-}
+// The program's name as a Japanese voice reads it, in the windows' names for screen readers.
+constexpr QStringView kSpokenProgramName = u"クロナロ";
 
 // The pictures are PNGs drawn for the common screen scales, <picture>-<pixels>.png,
 // so no SVG code is loaded at run time.
@@ -71,7 +64,11 @@ QPushButton* pictureButton(QWidget* parent, const char* name, const QString& pic
     b->setIcon(pictureIcon(picture, pictureSize));
     b->setIconSize(QSize(pictureSize, pictureSize));
     b->setToolTip(hint);
-    b->setAccessibleName(hint);
+    // Full-width katakana for the ear, and the same text as the description, so
+    // a screen reader says it once; the tooltip stays as drawn.
+    const QString heard = hint.normalized(QString::NormalizationForm_KC);
+    b->setAccessibleName(heard);
+    b->setAccessibleDescription(heard);
     place(*b, at);
     return b;
 }
@@ -88,8 +85,8 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     setObjectName(u"Form1"_s);
     // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
     setAccessibleRole(*this, QAccessible::Window);
-    setAccessibleName(accessibleWindowName(nullptr));
     buildControls();
+    updateAccessibleName();
     showLayout(false);
     updateWindowTitle();
 
@@ -129,7 +126,7 @@ void TForm1::buildControls()
     // reader reads the digits as text when the user asks.
     L_SWT = new QLabel(Panel1);
     L_SWT->setObjectName(u"L_SWT"_s);
-    makeReadableLabel(*L_SWT, u"経過時間"_s);
+    makeSpokenLabel(*L_SWT, u"経過時間"_s);
     // Set ten times a second and never markup: spare QLabel its rich-text guess.
     L_SWT->setTextFormat(Qt::PlainText);
     L_SWT->setText(u"00:00'00\"00"_s);
@@ -142,8 +139,9 @@ void TForm1::buildControls()
     L_AlarmTime = new QLabel(u"Alarm:00:00'00\"00"_s, Panel1);
     L_AlarmTime->setObjectName(u"L_AlarmTime"_s);
     L_AlarmTime->setFont(makeFont(kFontGothic, 13));
-    // Named by what it shows, as the chime label is; the hint is the description.
+    // Named by what it shows, times in words, as the chime label is; the hint is the description.
     L_AlarmTime->setToolTip(u"アラーム設定時間"_s);
+    makeSpokenLabel(*L_AlarmTime, QString());
     L_AlarmTime->move(8, 40);
     L_AlarmTime->adjustSize();
     L_AlarmTime->setHidden(true);
@@ -152,6 +150,7 @@ void TForm1::buildControls()
     L_Chime->setObjectName(u"L_Chime"_s);
     L_Chime->setFont(makeFont(kFontGothic, 13));
     L_Chime->setToolTip(u"次のチャイムは"_s);
+    makeSpokenLabel(*L_Chime, QString());
     L_Chime->move(8, 56);
     L_Chime->adjustSize();
 
@@ -162,12 +161,17 @@ void TForm1::buildControls()
 
     btn_Start = new QPushButton(u"Start"_s, Panel2);
     btn_Start->setObjectName(u"btn_Start"_s);
-    // Named by the caption, which says what a press does now; the hint is the description.
     btn_Start->setToolTip(u"Start/Stop"_s);
+    // One name for both captions, in katakana: the window's name tells whether
+    // timing runs, so a press is heard once, not also as a new button name.
+    btn_Start->setAccessibleName(u"スタート/ストップ"_s);
+    btn_Start->setAccessibleDescription(u"計測の開始と停止"_s);
 
     btn_Reset = new QPushButton(u"Reset"_s, Panel2);
     btn_Reset->setObjectName(u"btn_Reset"_s);
     btn_Reset->setToolTip(u"リセット"_s);
+    btn_Reset->setAccessibleName(u"リセット"_s);
+    btn_Reset->setAccessibleDescription(u"経過時間を0に戻す"_s);
 
     BitBtn1 = pictureButton(Panel2, "BitBtn1", u"light"_s, u"バックライトをつける"_s, {128, 0, 33, 33}, 25);
     BitBtn4 = pictureButton(Panel2, "BitBtn4", u"about"_s, u"ｳﾞｧｰｼﾞｮﾝ情報"_s, {160, 0, 33, 33}, 25);
@@ -224,25 +228,32 @@ void TForm1::runAndAnnounce(bool tick, Handler handler)
     else
         guarded(m_platform, this, handler);
 
-    const bool running = state().Running;
-    const bool countdown = countdownVisible();
     // Only a tick fires the alarm; Reset and the settings dialog disarm it without a sound.
-    const bool timeOver = tick && wasArmed && !state().AlarmArmed;
-    const char* state = nullptr;
-    // One announcement per change: a force-stopping alarm also stops timing, and
-    // the time over is what matters then.
-    if (timeOver)
-        state = "時間超過";
-    else if (countdown && !m_announcedCountdown)
-        state = "カウントダウン";
-    else if (running && !m_announcedRunning)
-        state = "計測開始";
-    else if (!running && m_announcedRunning)
-        state = "計測停止";
-    m_announcedRunning = running;
-    m_announcedCountdown = countdown;
-    if (state)
-        setAccessibleName(accessibleWindowName(state));
+    if (tick && wasArmed && !state().AlarmArmed && state().Running)
+        m_timeOver = true;
+    updateAccessibleName();
+}
+
+void TForm1::updateAccessibleName()
+{
+    // What holds now, never a past event: the user who comes back to the window
+    // hears the present. Nothing in it changes while timing runs, so a running
+    // clock is silent; each change is one name change, which a screen reader speaks.
+    const bool running = state().Running;
+    if (!running)
+        m_timeOver = false;
+    QString present;
+    if (running)
+        present = m_timeOver ? u"時間超過、計測中"_s : u"計測中"_s;
+    else if (countdownVisible())
+        present = u"カウントダウン中"_s;
+    else if (state().ElapsedMs > 0 || state().AccumulatedMs > 0)
+        present = u"停止 "_s + spokenTimes(L_SWT->text());
+    else
+        present = spokenTimes(L_SWT->text());
+    const QString name = present + u"、"_s + kSpokenProgramName;
+    if (name != accessibleName())
+        setAccessibleName(name);
 }
 
 void TForm1::btn_StartClick()
@@ -252,7 +263,7 @@ void TForm1::btn_StartClick()
 
 void TForm1::btn_ResetClick()
 {
-    guarded(m_platform, this, [this] { m_engine.btn_ResetClick(); });
+    runAndAnnounce(false, [this] { m_engine.btn_ResetClick(); });
 }
 
 void TForm1::BitBtn1Click()

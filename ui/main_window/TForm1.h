@@ -115,9 +115,12 @@ private:
     void buildControls();
     void updateWindowTitle();
     // Runs one engine handler inside the guard and tells screen readers about the
-    // state it changed: timing started or stopped, the countdown shown, the time over.
+    // state it changed: timing started or stopped, the display back at zero, the
+    // time over.
     template<typename Handler>
     void runAndAnnounce(bool tick, Handler handler);
+    // The window's name for screen readers, which says what holds now.
+    void updateAccessibleName();
 
     Platform& m_platform;
     MainEngine m_engine;
@@ -132,9 +135,8 @@ private:
     TColor m_elapsedFontColor = clBlack;
     // Places the window by its outer frame; a child of this window.
     WindowPlacement* m_placement = nullptr;
-    // The state screen readers were last told about.
-    bool m_announcedRunning = false;
-    bool m_announcedCountdown = false;
+    // The alarm fired while timing runs on: part of the window's name until timing stops.
+    bool m_timeOver = false;
 };
 
 } // namespace kronalo

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shared/Accessibility.h"
 
+#include <algorithm>
+
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVariant>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kronalo {
 
@@ -35,7 +40,7 @@ QAccessibleInterface* makerFactory(const QString&, QObject* object)
 // it is asked for. Read only: no caret, no selection.
 class ReadableLabel final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ReadableLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    ReadableLabel(QLabel* label, bool spoken) : QAccessibleWidget(label, QAccessible::StaticText), m_spoken{spoken} {}
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
@@ -60,6 +65,7 @@ public:
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
+    // Offsets count in what is read, which with spoken times is not what is drawn.
     QString text(int startOffset, int endOffset) const override
     {
         const QString all = shown();
@@ -71,13 +77,22 @@ public:
 
     QRect characterRect(int offset) const override
     {
-        const QString all = shown();
-        if (offset < 0 || offset >= all.size())
+        const QString read = shown();
+        if (offset < 0 || offset >= read.size())
             return {};
+        const QString drawn = label()->text();
         const QFontMetrics metrics(label()->font());
-        const QRect line = textLine(metrics, all);
-        const int left = line.left() + metrics.horizontalAdvance(all.left(offset));
-        const QRect local(left, line.top(), metrics.horizontalAdvance(all.at(offset)), line.height());
+        const QRect line = textLine(metrics, drawn);
+        QRect local;
+        if (read == drawn) {
+            const int left = line.left() + metrics.horizontalAdvance(drawn.left(offset));
+            local = QRect(left, line.top(), metrics.horizontalAdvance(drawn.at(offset)), line.height());
+        } else {
+            // Times read in words cover the drawn digits evenly, so a reviewer still finds them there.
+            const int left = line.left() + line.width() * offset / int(read.size());
+            const int right = line.left() + line.width() * (offset + 1) / int(read.size());
+            local = QRect(left, line.top(), std::max(1, right - left), line.height());
+        }
         return {label()->mapToGlobal(local.topLeft()), local.size()};
     }
 
@@ -101,7 +116,9 @@ public:
 
 private:
     QLabel* label() const { return static_cast<QLabel*>(widget()); }
-    QString shown() const { return label()->text(); }
+    QString shown() const { return m_spoken ? spokenTimes(label()->text()) : label()->text(); }
+
+    bool m_spoken;
 
     // Where the single line of text sits in the label, by the label's alignment.
     QRect textLine(const QFontMetrics& metrics, const QString& all) const
@@ -116,7 +133,23 @@ private:
 QAccessibleInterface* makeReadableLabelInterface(QObject* object)
 {
     auto* label = qobject_cast<QLabel*>(object);
-    return label ? new ReadableLabel(label) : nullptr;
+    return label ? new ReadableLabel(label, false) : nullptr;
+}
+
+QAccessibleInterface* makeSpokenLabelInterface(QObject* object)
+{
+    auto* label = qobject_cast<QLabel*>(object);
+    return label ? new ReadableLabel(label, true) : nullptr;
+}
+
+QString elapsedInWords(int hours, int minutes, int seconds, const QString& hundredths)
+{
+    QString words;
+    if (hours > 0)
+        words += QString::number(hours) + u"時間"_s;
+    if (hours > 0 || minutes > 0)
+        words += QString::number(minutes) + u"分"_s;
+    return words + QString::number(seconds) + u"秒"_s + hundredths;
 }
 
 QAccessibleInterface* makeRoleInterface(QObject* object)
@@ -147,6 +180,35 @@ void makeReadableLabel(QLabel& label, const QString& name)
 {
     label.setAccessibleName(name);
     giveAccessibleInterface(label, makeReadableLabelInterface);
+}
+
+void makeSpokenLabel(QLabel& label, const QString& name)
+{
+    label.setAccessibleName(name);
+    giveAccessibleInterface(label, makeSpokenLabelInterface);
+}
+
+QString spokenTimes(const QString& text)
+{
+    static const QRegularExpression elapsed(uR"re((\d+):(\d\d)'(\d\d)"(\d\d))re"_s);
+    static const QRegularExpression clock(uR"((\d{1,2}):(\d\d):(\d\d))"_s);
+    QString out = text;
+    for (auto m = elapsed.match(out); m.hasMatch(); m = elapsed.match(out, m.capturedStart())) {
+        out.replace(m.capturedStart(), m.capturedLength(),
+                    elapsedInWords(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4)));
+    }
+    for (auto m = clock.match(out); m.hasMatch(); m = clock.match(out, m.capturedStart())) {
+        out.replace(m.capturedStart(), m.capturedLength(),
+                    QString::number(m.captured(1).toInt()) + u"時"_s + QString::number(m.captured(2).toInt()) + u"分"_s
+                        + QString::number(m.captured(3).toInt()) + u"秒"_s);
+    }
+    if (out.startsWith(u"Alarm:"))
+        out.replace(0, 6, u"アラーム "_s);
+    else if (out.compare(u"Chime:No", Qt::CaseInsensitive) == 0)
+        out = u"チャイムなし"_s;
+    else if (out.startsWith(u"Chime:", Qt::CaseInsensitive))
+        out.replace(0, 6, u"チャイム "_s);
+    return out;
 }
 
 void setAccessibleRole(QWidget& widget, QAccessible::Role role)

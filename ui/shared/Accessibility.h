@@ -27,6 +27,17 @@ void giveAccessibleInterface(QObject& object, AccessibleMaker make);
 // current text when the user asks, and changes of it raise no event.
 void makeReadableLabel(QLabel& label, const QString& name);
 
+// The label is read under the name given (what it shows, spoken, when the name
+// is empty), and what it shows is offered through the Text interface with its
+// times in words (see spokenTimes); what is drawn stays as it is.
+void makeSpokenLabel(QLabel& label, const QString& name);
+
+// The times in a text as a Japanese voice reads them naturally: an elapsed time
+// HH:MM'SS"CC as 1時間2分3秒45 (hours and minutes only when there are any), a
+// time of day HH:MM:SS as 12時27分52秒, and the prefixes Alarm: and Chime: in
+// katakana. Other text is left as it is.
+QString spokenTimes(const QString& text);
+
 // The role screen readers see for a plain widget: a window, a panel.
 void setAccessibleRole(QWidget& widget, QAccessible::Role role);
 

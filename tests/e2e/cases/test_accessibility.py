@@ -3,7 +3,9 @@
 
 The program runs on the private display with an accessibility bus of the
 test's own, switched on as a screen reader switches it on; pyatspi reads the
-tree and listens to the events as a screen reader does.
+tree and listens to the events as a screen reader does, and the checks are on
+what an event carries (its any_data, which a screen reader speaks), not only on
+which object sent it.
 """
 
 from __future__ import annotations
@@ -20,19 +22,19 @@ import harness  # noqa: E402
 
 B = harness.MAIN_BORDER
 START_BUTTON = (B + 32, B + 72 + 32)
-ELAPSED = re.compile(r"^(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
+MAIN_NAME = re.compile(r"、クロナロ$")
 
 # The main window as a screen reader reads it: role, name and description of
 # every named node, in tree order.
 MAIN_WINDOW = [
-    ("frame", "Kronalo", ""),
+    ("frame", "0秒00、クロナロ", ""),
     ("label", "経過時間", ""),
-    ("label", "Alarm:00:00'00\"00", "アラーム設定時間"),
-    ("label", "Chime:No", "次のチャイムは"),
-    ("push button", "Start", "Start/Stop"),
-    ("push button", "Reset", "リセット"),
+    ("label", "アラーム 0秒00", "アラーム設定時間"),
+    ("label", "チャイムなし", "次のチャイムは"),
+    ("push button", "スタート/ストップ", "計測の開始と停止"),
+    ("push button", "リセット", "経過時間を0に戻す"),
     ("push button", "バックライトをつける", "バックライトをつける"),
-    ("push button", "ｳﾞｧｰｼﾞｮﾝ情報", "ｳﾞｧｰｼﾞｮﾝ情報"),
+    ("push button", "ヴァージョン情報", "ヴァージョン情報"),
     ("push button", "各種設定", "各種設定"),
     ("push button", "拡大表示/縮小表示", "拡大表示/縮小表示"),
 ]
@@ -55,15 +57,19 @@ SWATCHES = [
 CHIME_PAGE = [
     ("check box", "チャイムを鳴らす"),
     ("list", "チャイムの一覧"),
-    ("text", "ﾃﾞｰﾀﾌｧｲﾙ"),
-    ("push button", "ﾃﾞｰﾀﾌｧｲﾙを参照"),
+    ("text", "チャイムのデータファイル"),
+    ("push button", "チャイムのデータファイルを参照"),
     ("push button", "追加"),
     ("push button", "削除"),
     ("push button", "編集"),
     ("push button", "チャイム音を試す"),
-    ("push button", "チャイムのWaveファイルを参照"),
-    ("text", "チャイムのWaveファイル"),
+    ("push button", "チャイムの音声ファイルを参照"),
+    ("text", "チャイムの音声ファイル"),
 ]
+# Half-width katakana: never in a name a screen reader reads.
+HALF_WIDTH_KANA = re.compile("[\uff66-\uff9f]")
+# A time in words, as the elapsed display reads: 1分13秒88.
+SPOKEN_ELAPSED = re.compile(r"^(?:(\d+)時間)?(?:(\d+)分)?(\d+)秒(\d\d)$")
 
 
 def nodes(root):
@@ -76,10 +82,10 @@ def nodes(root):
 
 
 def elapsed_seconds(text: str) -> float:
-    m = ELAPSED.match(text)
+    m = SPOKEN_ELAPSED.match(text)
     if not m:
-        raise AssertionError(f"not an elapsed time: {text!r}")
-    h, mi, s, cs = (int(v) for v in m.groups())
+        raise AssertionError(f"not an elapsed time in words: {text!r}")
+    h, mi, s, cs = (int(v or 0) for v in m.groups())
     return h * 3600 + mi * 60 + s + cs / 100
 
 
@@ -128,13 +134,16 @@ class AccessibilityTest(unittest.TestCase):
 
         return harness.wait_until(probe, 15, "kronalo on the accessibility bus")
 
-    def window_node(self, name: str, timeout: float = 10):
-        """A top-level node of the program by its name, once it is showing."""
+    def window_node(self, name: str | re.Pattern, timeout: float = 10):
+        """A top-level node of the program by its name (or a pattern of it), once it is showing."""
+        def matches(node) -> bool:
+            return node.name == name if isinstance(name, str) else bool(name.search(node.name))
+
         def probe():
             app = self.application()
             for i in range(app.childCount):
                 node = app.getChildAtIndex(i)
-                if node is not None and node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
+                if node is not None and matches(node) and node.getState().contains(pyatspi.STATE_SHOWING):
                     return node
             return None
         return harness.wait_until(probe, timeout, f"the window {name!r} on the bus")
@@ -179,21 +188,28 @@ class AccessibilityTest(unittest.TestCase):
     def heard(self) -> list[str]:
         return [f"{t} {role} {name!r}" for _, t, role, name, _ in self.events]
 
-    def window_names_heard(self) -> list[str]:
-        return [name for _, t, role, name, _ in self.events
-                if t == "object:property-change:accessible-name" and role == "frame"]
+    def said(self, role: str = "frame") -> list[str]:
+        """The new names that name-change events of `role` carried, as a screen reader speaks them.
+
+        Each must carry the name as text: an event that carries anything else
+        (Qt 6.4's bridge sends the object itself) is not heard."""
+        carried = [any_data for _, t, r, _, any_data in self.events
+                   if t == "object:property-change:accessible-name" and r == role]
+        wrong = [data for data in carried if not isinstance(data, str)]
+        self.assertEqual(wrong, [], "name changes that carry no name")
+        return carried
 
     # ---- tests ----
 
     def test_main_window_reads_as_it_shows(self):
         self.start()
-        window = self.window_node("Kronalo")
+        window = self.window_node(MAIN_NAME)
         named = [(n.getRoleName(), n.name, n.description) for n in nodes(window) if n.name]
         self.assertEqual(named, MAIN_WINDOW)
         # Panes, not frames: only the window is one.
         self.assertEqual([n.getRoleName() for n in nodes(window)].count("frame"), 1)
         display = self.find(window, "label", "経過時間")
-        self.assertEqual(display.queryText().getText(0, -1), "00:00'00\"00")
+        self.assertEqual(display.queryText().getText(0, -1), "0秒00")
 
     def test_both_settings_pages_read_as_they_show(self):
         program, main = self.start()
@@ -223,18 +239,26 @@ class AccessibilityTest(unittest.TestCase):
         for role, name in CHIME_PAGE:
             node = self.find(dialog, role, name)
             self.assertTrue(node.getState().contains(pyatspi.STATE_SHOWING), name)
+        # Every node named, in full-width katakana; each field's caption names it by the field's name.
+        unnamed = [n.getRoleName() for n in nodes(dialog) if not n.name and n.getRoleName() in
+                   ("panel", "layered pane", "page tab list", "spin button", "text", "push button", "check box")]
+        self.assertEqual(unnamed, [])
+        self.assertEqual([n.name for n in nodes(dialog) if HALF_WIDTH_KANA.search(n.name)], [])
+        for node in (n for n in nodes(dialog) if n.getRoleName() == "label"):
+            for relation in node.getRelationSet():
+                if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
+                    self.assertEqual(node.name, relation.getTarget(0).name, "a caption names its field once")
         self.assertFalse(self.find(dialog, "spin button", "開始前の秒数").getState().contains(pyatspi.STATE_SHOWING))
         harness.keys(self.display, "Escape")
 
     def test_running_display_is_read_on_demand_and_stays_quiet(self):
         _, main = self.start()
-        window = self.window_node("Kronalo")
+        window = self.window_node(MAIN_NAME)
         display = self.find(window, "label", "経過時間")
-        button = self.find(window, "push button", "Start")
         self.listen()
 
         main.click(*START_BUTTON)
-        self.pump_until(lambda: button.name == "Stop", 5, "the button to read Stop")
+        self.pump_until(lambda: window.name == "計測中、クロナロ", 5, "the window to say timing runs")
         started = time.monotonic()
         readings = []
         for _ in range(3):
@@ -243,14 +267,19 @@ class AccessibilityTest(unittest.TestCase):
         self.pump(max(0.0, started + 3.0 - time.monotonic()))
         during = list(self.events)
         main.click(*START_BUTTON)
-        self.pump_until(lambda: button.name == "Start", 5, "the button to read Start")
+        self.pump_until(lambda: window.name.startswith("停止 "), 5, "the window to say timing stopped")
         self.pump(0.3)
 
         seconds = [elapsed_seconds(text) for text in readings]
         self.assertTrue(seconds[0] > 0 and seconds[0] < seconds[1] < seconds[2], readings)
         # Told once when timing starts, and nothing while it runs: every event of
-        # the three seconds came with the press.
-        self.assertEqual(self.window_names_heard(), ["Kronalo 計測開始", "Kronalo 計測停止"], self.heard())
+        # the three seconds came with the press. The stop carries the time it stopped at.
+        started_name, stopped_name = self.said()
+        self.assertEqual(started_name, "計測中、クロナロ")
+        self.assertRegex(stopped_name, r"^停止 .*、クロナロ$")
+        self.assertGreater(elapsed_seconds(stopped_name[3:-5]), seconds[2])
+        # The button keeps its one name: the window's name says what changed.
+        self.assertEqual(self.said("push button"), [])
         late = [e for e in during if e[0] > started + 0.5]
         self.assertEqual(late, [], "events while timing runs")
         self.assertLessEqual(len(during), 6, self.heard())
@@ -263,25 +292,31 @@ class AccessibilityTest(unittest.TestCase):
         harness.open_settings(program, main)
         harness.fill_alarm(self.display, 1, force_stop=True, wave="")
         harness.keys(self.display, "Return")
-        self.window_node("Kronalo")
+        self.window_node(MAIN_NAME)
         self.listen()
 
         main.click(*START_BUTTON)
-        countdown = self.window_node("CountDown", timeout=3)
+        countdown = self.window_node(re.compile(r"^あと\d秒$"), timeout=3)
         digit = self.find(countdown, "label", "開始までの秒数")
         self.assertRegex(self.pump_until(lambda: digit.queryText().getText(0, -1) in ("1", "2")
                                          and digit.queryText().getText(0, -1), 2, "a digit"), r"^[12]$")
 
         def notice_activated():
-            return [e for e in self.events if e[1] == "window:activate" and e[3] == "Time Over!"]
+            return [e for e in self.events if e[1] == "window:activate" and e[3] == "時間超過"]
 
         activated = self.pump_until(notice_activated, 8, "the notice to be activated")
         self.pump(0.5)
         self.assertEqual(activated[0][2], "dialog")
-        self.assertEqual(activated[0][4], "Time Over!", "the name a screen reader speaks with the activation")
-        self.assertEqual(self.window_names_heard(), ["Kronalo カウントダウン", "Kronalo 計測開始", "Kronalo 時間超過"],
-                         self.heard())
-        notice = self.window_node("Time Over!")
+        self.assertEqual(activated[0][4], "時間超過", "the name a screen reader speaks with the activation")
+        # The main window's name says what holds at each step; the countdown window's the seconds left.
+        said = self.said()
+        self.assertEqual([name for name in said if not name.startswith("あと")][:2],
+                         ["カウントダウン中、クロナロ", "計測中、クロナロ"], self.heard())
+        self.assertRegex(said[-1], r"^停止 1秒\d\d、クロナロ$")
+        self.assertIn("あと1秒", said)
+        notice = self.window_node("時間超過")
+        # The message, as the description a screen reader speaks with a dialog that arrives.
+        self.assertEqual(notice.description, "時間です")
         self.assertEqual(self.find(notice, "label", "時間です").queryText().getText(0, -1), "時間です")
 
 

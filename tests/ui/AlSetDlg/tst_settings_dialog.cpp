@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -21,9 +22,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include "core/timing/FormatElapsed.h"
 #include "core/timing/MainEngine.h"
+#include "platform/qt/QtTranslations.h"
 #include "tests/support/FakeMainView.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ModalDialog.h"
@@ -34,6 +37,7 @@
 #include "ui/widgets/SpinEdit.h"
 
 using namespace Qt::Literals::StringLiterals;
+using kronalo::BeepKind;
 using kronalo::ColorSwatch;
 using kronalo::SpinEdit;
 using kronalo::TAlarmSetDlg;
@@ -105,6 +109,7 @@ private slots:
     void browseRemembersFileAndFilter();
     void colourSwatches_data();
     void colourSwatches();
+    void choosersSpeakJapanese();
 
     void addEntry_data();
     void addEntry();
@@ -763,6 +768,45 @@ void TestSettingsDialog::colourSwatches()
     QCOMPARE(m_engine->state().BackColor, kronalo::clGreen); // nothing changes before the apply step
 }
 
+void TestSettingsDialog::choosersSpeakJapanese()
+{
+    // The program loads Qt's own Japanese catalogue; the choosers are Qt's.
+    std::unique_ptr<QTranslator> catalogue{kronalo::loadQtTranslations(*QCoreApplication::instance())};
+    QVERIFY(catalogue);
+    m_dlg->FormShow();
+    // Every text a widget of the chooser shows, its title first.
+    const auto texts = [](QDialog* d) {
+        QStringList all{d->windowTitle()};
+        for (auto* label : d->findChildren<QLabel*>())
+            all << label->text();
+        for (auto* button : d->findChildren<QAbstractButton*>())
+            all << button->text();
+        all.removeAll(QString());
+        return all.join(u'|');
+    };
+    QString colour;
+    whenModal<QColorDialog>([&](QColorDialog* d) {
+        colour = texts(d);
+        d->reject();
+    });
+    emit child<ColorSwatch>(m_dlg.get(), u"Panel1"_s)->clicked();
+    QString file;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        file = texts(d);
+        d->reject();
+    });
+    QTest::mouseClick(child(m_dlg.get(), u"BTN_wvAlarm"_s), Qt::LeftButton);
+
+    for (const char* english : {"Select Color", "Basic colors", "Pick Screen Color", "Hue:", "Cancel"})
+        QVERIFY2(!colour.contains(QLatin1String(english)), qPrintable(colour));
+    for (const char* japanese : {"色を選択", "基本カラー", "色相", "スクリーンの色を取得", "キャンセル"})
+        QVERIFY2(colour.contains(QString::fromUtf8(japanese)), qPrintable(colour));
+    for (const char* english : {"Open", "File name:", "Files of type:", "Look in:", "Cancel"})
+        QVERIFY2(!file.contains(QLatin1String(english)), qPrintable(file));
+    for (const char* japanese : {"開く", "ファイル名", "ファイルの種類", "キャンセル"})
+        QVERIFY2(file.contains(QString::fromUtf8(japanese)), qPrintable(file));
+}
+
 // ------------------------------------------------------------------ chime list
 
 void TestSettingsDialog::addEntry_data()
@@ -830,11 +874,18 @@ void TestSettingsDialog::unreadableTimeKeepsEditorOpen()
     m_dlg->FormShow();
     const QStringList before = rows();
     whenModal<TF_AddMes>([&](TF_AddMes* e) {
-        child<QLineEdit>(e, u"Edit1"_s)->setText(time);
-        QTest::mouseClick(child(e, u"Button1"_s), Qt::LeftButton);
+        auto* field = child<QLineEdit>(e, u"Edit1"_s);
+        field->setText(time);
+        child(e, u"Button1"_s)->setFocus();
+        QTest::keyClick(child(e, u"Button1"_s), Qt::Key_Space);
         QVERIFY(e->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), e); // no message box over it
-        QCOMPARE(child<QLineEdit>(e, u"Edit1"_s)->text(), time);
+        QCOMPARE(field->text(), time);
+        // Perceivable without sight: the beep, and the focus back on the time,
+        // whose description says the forms it takes.
+        QCOMPARE(m_platform->beeps, std::vector<BeepKind>{BeepKind::Ok});
+        QCOMPARE(e->focusWidget(), field);
+        QVERIFY(field->accessibleDescription().contains(u"13:05:00"));
         QTest::mouseClick(child(e, u"Button2"_s), Qt::LeftButton);
     });
     m_dlg->btn_AddClick();

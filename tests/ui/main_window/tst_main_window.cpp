@@ -90,6 +90,7 @@ void TestMainWindow::controls_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("text"); // null: not checked (the engine rewrites it)
     QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("heard");
 
     const QString none;
     struct Row {
@@ -101,32 +102,67 @@ void TestMainWindow::controls_data()
         bool shownCompact;
         QString text;
         QString hint;
+        QString heard; // the name screen readers read, in Japanese for the ear
     };
     const Row rows[] = {
         {"client area", "ClientArea", {5, 5, 196, 137}, {5, 5, 112, 57}, true, true, none, none},
         {"display panel", "Panel1", {0, 0, 196, 72}, {0, 0, 112, 24}, true, true, none, none},
         {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, u"00:00'00\"00"_s, none},
         {"button strip", "Panel2", {0, 72, 196, 65}, {0, 24, 112, 33}, true, true, none, none},
-        {"start", "btn_Start", {0, 0, 65, 65}, {0, 0, 40, 33}, true, true, u"Start"_s, u"Start/Stop"_s},
-        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, u"Reset"_s, u"リセット"_s},
-        {"backlight", "BitBtn1", {128, 0, 33, 33}, {128, 0, 33, 33}, true, false, u""_s, u"バックライトをつける"_s},
-        {"about", "BitBtn4", {160, 0, 33, 33}, {160, 0, 33, 33}, true, false, u""_s, u"ｳﾞｧｰｼﾞｮﾝ情報"_s},
-        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, u""_s, u"各種設定"_s},
-        {"layout toggle", "BitBtn3", {160, 32, 33, 33}, {80, 0, 33, 33}, true, true, u""_s, u"拡大表示/縮小表示"_s},
+        {"start",
+         "btn_Start",
+         {0, 0, 65, 65},
+         {0, 0, 40, 33},
+         true,
+         true,
+         u"Start"_s,
+         u"Start/Stop"_s,
+         u"スタート/ストップ"_s},
+        {"reset", "btn_Reset", {64, 0, 65, 65}, {40, 0, 40, 33}, true, true, u"Reset"_s, u"リセット"_s, u"リセット"_s},
+        {"backlight",
+         "BitBtn1",
+         {128, 0, 33, 33},
+         {128, 0, 33, 33},
+         true,
+         false,
+         u""_s,
+         u"バックライトをつける"_s,
+         u"バックライトをつける"_s},
+        {"about",
+         "BitBtn4",
+         {160, 0, 33, 33},
+         {160, 0, 33, 33},
+         true,
+         false,
+         u""_s,
+         u"ｳﾞｧｰｼﾞｮﾝ情報"_s,
+         u"ヴァージョン情報"_s},
+        {"settings", "BitBtn2", {128, 32, 33, 33}, {128, 32, 33, 33}, true, false, u""_s, u"各種設定"_s, u"各種設定"_s},
+        {"layout toggle",
+         "BitBtn3",
+         {160, 32, 33, 33},
+         {80, 0, 33, 33},
+         true,
+         true,
+         u""_s,
+         u"拡大表示/縮小表示"_s,
+         u"拡大表示/縮小表示"_s},
     };
     for (const Row& r : rows) {
         QTest::addRow("normal %s", r.row)
-            << false << QString::fromLatin1(r.name) << r.normal << r.shownNormal << r.text << r.hint;
+            << false << QString::fromLatin1(r.name) << r.normal << r.shownNormal << r.text << r.hint << r.heard;
         QTest::addRow("compact %s", r.row)
-            << true << QString::fromLatin1(r.name) << r.compact << r.shownCompact << r.text << r.hint;
+            << true << QString::fromLatin1(r.name) << r.compact << r.shownCompact << r.text << r.hint << r.heard;
     }
     // The small labels sit at their place in both layouts; hidden at start, and in the compact one.
     QTest::addRow("normal alarm label") << false << u"L_AlarmTime"_s << QRect(8, 40, -1, -1) << false
-                                        << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s;
+                                        << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s << u"アラーム 0秒00"_s;
     QTest::addRow("compact alarm label") << true << u"L_AlarmTime"_s << QRect(8, 40, -1, -1) << false
-                                         << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s;
-    QTest::addRow("normal chime label") << false << u"L_Chime"_s << QRect(8, 56, -1, -1) << true << none << none;
-    QTest::addRow("compact chime label") << true << u"L_Chime"_s << QRect(8, 56, -1, -1) << false << none << none;
+                                         << u"Alarm:00:00'00\"00"_s << u"アラーム設定時間"_s << u"アラーム 0秒00"_s;
+    QTest::addRow("normal chime label") << false << u"L_Chime"_s << QRect(8, 56, -1, -1) << true << none << none
+                                        << none;
+    QTest::addRow("compact chime label") << true << u"L_Chime"_s << QRect(8, 56, -1, -1) << false << none << none
+                                         << none;
 }
 
 void TestMainWindow::controls()
@@ -137,6 +173,7 @@ void TestMainWindow::controls()
     QFETCH(bool, shown);
     QFETCH(QString, text);
     QFETCH(QString, hint);
+    QFETCH(QString, heard);
 
     Fixture f;
     if (compact)
@@ -156,9 +193,9 @@ void TestMainWindow::controls()
     }
     if (!name.startsWith(u"L_Chime"))
         QCOMPARE(w->toolTip(), hint);
-    // Screen readers hear a control by what it shows, a picture button by its hint.
-    if (!hint.isEmpty())
-        QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), text.isEmpty() ? hint : text);
+    // Screen readers hear a control by what it shows or does, in Japanese, a picture button by its hint.
+    if (!heard.isEmpty())
+        QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), heard);
 }
 
 void TestMainWindow::tabOrder()
