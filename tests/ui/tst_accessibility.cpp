@@ -441,6 +441,14 @@ void TestAccessibility::stateChangesAreAnnouncedOnce_data()
         f.form->engine().state().CountdownSeconds = 3;
     }) << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
                                      << u"カウントダウン中、クロナロ"_s;
+    // Nothing stale: an aborted countdown leaves the window saying what holds.
+    QTest::addRow("countdown aborted") << std::function<void(Fixture&)>([](Fixture& f) {
+        f.form->engine().state().CountdownSeconds = 3;
+        f.form->btn_StartClick();
+    }) << std::function<void(Fixture&)>([](Fixture& f) {
+        f.countDown->Button1Click();
+        f.tick();
+    }) << u"0秒00、クロナロ"_s;
     QTest::addRow("countdown ends: timing starts") << std::function<void(Fixture&)>([](Fixture& f) {
         f.form->engine().state().CountdownSeconds = 1;
         f.form->btn_StartClick();
