@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An engine on a fake platform and a fake window, in a temporary program folder
-// of its own (the settings and data files live beside the executable).
+// of its own (a portable copy: an empty settings file beside the executable
+// keeps the settings and data files there).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +19,11 @@ namespace kronalo::test {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() { platform.exePath = (dir / "kronalo").string(); }
+    EngineFixture()
+    {
+        platform.exePath = (dir / "kronalo").string();
+        writeFile(iniPath(), "");
+    }
 
     std::string iniPath() const { return (dir / "kronalo.ini").string(); }
     std::string datPath() const { return (dir / "kronalo.dat").string(); }

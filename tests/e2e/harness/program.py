@@ -59,7 +59,8 @@ def _unescape_xprop(text: str) -> str:
 
 
 
-SOUND_MODULE = "kronalo-sound.so"
+# The sound module carries the program's version in its name (kronalo-sound-1.0.0.so).
+SOUND_MODULE = "kronalo-sound-*.so"
 
 
 def kronalo_binary() -> Path:
@@ -75,7 +76,8 @@ def kronalo_binary() -> Path:
 class Program:
     """The kronalo binary copied into a fresh folder of its own and started there.
 
-    The copy makes kronalo.ini and kronalo.dat beside it the test's own files.
+    An empty kronalo.ini beside the copy makes it a portable program: that file
+    and kronalo.dat beside it are the test's own.
     """
 
     def __init__(self, display: Display, sound: SoundServer | None = None, binary: Path | None = None,
@@ -111,10 +113,11 @@ class Program:
         if self.folder is None:
             self.folder = _temp_dir("kronalo-run-")
         shutil.copy2(binary, self.path)
+        if not self.ini_path.exists():
+            self.ini_path.write_bytes(b"")
         # The sound module goes with the program, which looks for it beside itself.
-        module = binary.parent / SOUND_MODULE
-        if module.is_file():
-            shutil.copy2(module, self.folder / SOUND_MODULE)
+        for module in binary.parent.glob(SOUND_MODULE):
+            shutil.copy2(module, self.folder / module.name)
         return self
 
     def env(self) -> dict[str, str]:
