@@ -259,7 +259,10 @@ int main(int argc, char* argv[])
     // The committed PNGs up to 128 px, read without SVG code or image plugins; 256 px
     // would only be held in memory and sent to the X server for no window-icon use.
     QApplication::setWindowIcon(kronalo::pngIcon(u":/icons/kronalo-%1.png"_s, {16, 22, 24, 32, 48, 64, 128}));
+    // One identity for docks and launchers: the desktop entry's name, and the
+    // window class its StartupWMClass names, whatever the program file is called.
     QGuiApplication::setDesktopFileName(u"io.github.kronalo.Kronalo"_s);
+    QCoreApplication::setApplicationName(u"kronalo"_s);
 
     kronalo::LinuxPlatform platform;
     platform.setApplicationTitle(kronalo::kAppTitle);

@@ -94,8 +94,9 @@ bool ApplicationService::sessionBusAddressKnown()
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         return false;
+    const QByteArray bus = runtime + QByteArray("/bus");
     struct stat st {};
-    return ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return ::stat(bus.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 ApplicationService::~ApplicationService() = default;

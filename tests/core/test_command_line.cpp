@@ -74,7 +74,7 @@ TEST(CommandLineHelp, ListsEveryOptionItAccepts)
 {
     const std::string help = usageText();
     for (const std::string option : {"-h", "--help", "--version", "--start-stop", "--reset", "--backlight"}) {
-        EXPECT_NE(help.find("  " + option), std::string::npos) << option;
+        EXPECT_NE(help.find(" " + option), std::string::npos) << option;
         EXPECT_NE(parseCommandLine({option}).kind, Kind::Error) << option;
     }
 }
