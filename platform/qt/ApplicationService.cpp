@@ -9,7 +9,6 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QVariantList>
@@ -34,7 +33,7 @@ QString activationTokenOf(const QVariantMap& platformData)
 }
 
 // The freedesktop application interface, as launchers and `gapplication` call it.
-class ApplicationAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
+class ApplicationAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
@@ -52,12 +51,16 @@ public slots:
         Q_UNUSED(uris);
         emit m_service->activateRequested(startupIdOf(platformData), activationTokenOf(platformData));
     }
-    void ActivateAction(const QString& actionName, const QVariantList& parameter, const QVariantMap& platformData)
+    // The call itself comes last, so that a name we do not know is answered with an error.
+    void ActivateAction(const QString& actionName, const QVariantList& parameter, const QVariantMap& platformData,
+                        const QDBusMessage& call)
     {
         Q_UNUSED(parameter);
         if (!m_service->actionNames().contains(actionName)) {
             // As GApplication answers a name it does not know; the caller learns it was not done.
-            sendErrorReply(QDBusError::InvalidArgs, u"Kronalo has no action named '%1'"_s.arg(actionName));
+            call.setDelayedReply(true);
+            QDBusConnection::sessionBus().send(
+                call.createErrorReply(QDBusError::InvalidArgs, u"Kronalo has no action named '%1'"_s.arg(actionName)));
             return;
         }
         emit m_service->actionRequested(actionName, startupIdOf(platformData), activationTokenOf(platformData));
