@@ -348,6 +348,7 @@ int main(int argc, char* argv[])
                          kronalo::completeLaunch({startupId, activationToken}, nullptr);
                      });
 
+    kronalo::nameDesktopEntry(&form, QGuiApplication::desktopFileName());
     form.show();
     // Every window exists now, so the heartbeat may tick.
     form.startHeartbeat();

@@ -73,6 +73,21 @@ void requestActivation(xcb_connection_t* connection, xcb_window_t root, xcb_wind
 
 } // namespace
 
+void nameDesktopEntry(QWidget* window, const QString& desktopFileName)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    const QByteArray name = desktopFileName.toUtf8();
+    for (const char* property : {"_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"})
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, property), utf8, 8,
+                            static_cast<std::uint32_t>(name.size()), name.constData());
+    xcb_flush(connection);
+}
+
 QByteArray startupRemoveMessage(const QString& startupId)
 {
     QByteArray quoted = startupId.toUtf8();

@@ -22,6 +22,11 @@ struct LaunchToken {
 // rather than this late answer. Does nothing on other platforms for the id.
 void completeLaunch(const LaunchToken& token, QWidget* activate);
 
+// Names the desktop entry on the window itself (X11), where docks that did not
+// launch it look to match it to its entry: _KDE_NET_WM_DESKTOP_FILE and
+// _GTK_APPLICATION_ID, the entry's name without ".desktop". Qt 6.4 sets neither.
+void nameDesktopEntry(QWidget* window, const QString& desktopFileName);
+
 // The startup message for an id, quoted as the startup-notification rules ask.
 QByteArray startupRemoveMessage(const QString& startupId);
 
