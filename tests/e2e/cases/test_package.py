@@ -22,6 +22,7 @@ APP_ID = "io.github.kronalo.Kronalo"
 MAIN_CAPTION = r"^Kronalo\["
 RUNNING_ICON = re.compile(r"^KRN:")
 FONT_PACKAGES = ("fonts-ipafont-gothic", "fonts-ipafont-mincho", "fonts-liberation")
+VERSION = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 NOBODY = 65534  # the unprivileged user root runs the program as
 
 
@@ -104,13 +105,13 @@ class PackageTest(unittest.TestCase):
             raise harness.HarnessError(f"dpkg -r failed:\n{result.stdout}{result.stderr}")
 
     def test_the_package_has_its_name_contents_and_dependencies(self):
-        version = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
         arch = run("dpkg", "--print-architecture").stdout.strip()
-        self.assertEqual(self.deb.name, f"kronalo_{version}_{arch}.deb")
+        self.assertEqual(self.deb.name, f"kronalo_{VERSION}_{arch}.deb")
 
         files = run("dpkg-deb", "-c", self.deb).stdout
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
-        for path in ("./usr/bin/kronalo", f"./usr/lib/{multiarch}/kronalo/kronalo-sound.so",
+        for path in ("./usr/bin/kronalo", f"./usr/lib/{multiarch}/kronalo/kronalo-sound-{VERSION}.so",
+                     f"./usr/share/dbus-1/services/{APP_ID}.service", "./usr/share/man/man1/kronalo.1.gz",
                      f"./usr/share/applications/{APP_ID}.desktop", f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "./usr/share/icons/hicolor/48x48/apps/kronalo.png",
                      "./usr/share/icons/hicolor/scalable/apps/kronalo.svg", "./usr/share/doc/kronalo/copyright"):
@@ -130,14 +131,21 @@ class PackageTest(unittest.TestCase):
 
     def test_both_binaries_are_built_with_debian_s_hardening(self):
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
-        version = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+        # Debian's flags reached every compile and link of the package's build.
+        cache = (ROOT / "build-deb" / "CMakeCache.txt").read_text()
+        for flag in ("-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-z,relro", "-z,now"):
+            self.assertIn(flag, cache)
         for binary in (self.root / "usr" / "bin" / "kronalo",
-                       self.root / "usr" / "lib" / multiarch / "kronalo" / f"kronalo-sound-{version}.so"):
+                       self.root / "usr" / "lib" / multiarch / "kronalo" / f"kronalo-sound-{VERSION}.so"):
             with self.subTest(binary.name):
                 result = run("hardening-check", binary)
-                for feature in ("Stack protected", "Fortify Source functions", "Read-only relocations",
-                                "Immediate binding"):
+                for feature in ("Stack protected", "Read-only relocations", "Immediate binding"):
                     self.assertRegex(result.stdout, rf"{feature}: yes", result.stdout)
+                # The sound module's only string calls copy into buffers whose size is
+                # known at run time alone, which no fortified variant can check.
+                self.assertRegex(result.stdout, r"Fortify Source functions: (yes|no, only unprotected functions)",
+                                 result.stdout)
+        self.assertIn("Fortify Source functions: yes", run("hardening-check", self.root / "usr" / "bin" / "kronalo").stdout)
 
     def test_the_manual_page_renders_without_warnings(self):
         page = self.root / "usr" / "share" / "man" / "man1" / "kronalo.1.gz"
@@ -284,23 +292,19 @@ class PackageTest(unittest.TestCase):
 
     def test_the_session_bus_starts_it_for_gapplication(self):
         home = self.a_home("home-bus", None)
-        services = self.work / "services"
-        services.mkdir()
+        # A session bus that finds services where the desktop's would, under XDG_DATA_DIRS.
+        data = self.work / "data"
+        services = data / "dbus-1" / "services"
+        services.mkdir(parents=True)
         service = (self.root / "usr" / "share" / "dbus-1" / "services" / f"{APP_ID}.service").read_text()
         # The extracted package's program, where it is not installed.
         (services / f"{APP_ID}.service").write_text(
             service.replace("Exec=/usr/bin/kronalo", f"Exec={self.root / 'usr' / 'bin' / 'kronalo'}"))
-        config = self.work / "bus.conf"
-        config.write_text(f"""<busconfig>
-  <type>session</type>
-  <listen>unix:path={self.work / 'bus'}</listen>
-  <servicedir>{services}</servicedir>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
-</busconfig>
-""")
         with harness.Display() as display:
             env = self.session_env(display, home)
-            bus = subprocess.Popen(["dbus-daemon", "--config-file", str(config), "--nofork", "--print-address=1"],
+            env["XDG_DATA_DIRS"] = str(data)
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                                    f"--address=unix:path={self.work / 'bus'}"],
                                    env=env, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
             self.addCleanup(harness._stop_process, bus)
             env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -327,11 +331,10 @@ class PackageTest(unittest.TestCase):
     def test_a_program_running_through_an_upgrade_never_loads_the_new_sound_module(self):
         # A higher version of the package, as the next release ships it: its module
         # carries its own version in the name.
-        version = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
         newer = "99.0.0"
         tree = self.work / "newer"
         self.assertEqual(run("dpkg-deb", "-R", self.deb, tree).returncode, 0)
-        modules = list(tree.glob(f"usr/lib/*/kronalo/kronalo-sound-{version}.so"))
+        modules = list(tree.glob(f"usr/lib/*/kronalo/kronalo-sound-{VERSION}.so"))
         self.assertEqual(len(modules), 1)
         modules[0].rename(modules[0].with_name(f"kronalo-sound-{newer}.so"))
         control = tree / "DEBIAN" / "control"
@@ -368,7 +371,7 @@ class PackageTest(unittest.TestCase):
                     self.assertNotIn("no sound", program.log())
                 else:  # refused in the one line, once
                     self.assertEqual(re.findall(r"(?m)^kronalo: no sound: .*$", program.log()),
-                                     [f"kronalo: no sound: kronalo-sound-{version}.so (not found)"])
+                                     [f"kronalo: no sound: kronalo-sound-{VERSION}.so (not found)"])
                 harness.confirm_settings(program, dialog)
                 main.close()
                 self.assertEqual(program.wait_exit(), 0, program.log())
