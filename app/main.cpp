@@ -31,6 +31,7 @@
 #include "core/timing/MainEngine.h"
 #include "platform/qt/AccessibleEvents.h"
 #include "platform/qt/ApplicationService.h"
+#include "platform/qt/LaunchFeedback.h"
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/X11Display.h"
@@ -250,7 +251,11 @@ int main(int argc, char* argv[])
     // One Kronalo per desktop session: a later start hands its request to the
     // first and ends (here only when both started at once). Without a session
     // bus every start runs on its own.
-    kronalo::ApplicationService service;
+    QStringList actionNames;
+    for (const kronalo::ButtonAction action :
+         {kronalo::ButtonAction::StartStop, kronalo::ButtonAction::Reset, kronalo::ButtonAction::Backlight})
+        actionNames.append(QString::fromLatin1(kronalo::actionName(action)));
+    kronalo::ApplicationService service(actionNames);
     if (service.claim() == kronalo::ApplicationService::Claim::Running)
         return kronalo::ApplicationService::forward(actions) ? 0 : 1;
     // Closing the main window ends the program, whatever other windows are open;
@@ -260,7 +265,10 @@ int main(int argc, char* argv[])
     // The committed PNGs up to 128 px, read without SVG code or image plugins; 256 px
     // would only be held in memory and sent to the X server for no window-icon use.
     QApplication::setWindowIcon(kronalo::pngIcon(u":/icons/kronalo-%1.png"_s, {16, 22, 24, 32, 48, 64, 128}));
+    // One identity for docks and launchers: the desktop entry's name, and the
+    // window class its StartupWMClass names, whatever the program file is called.
     QGuiApplication::setDesktopFileName(u"io.github.kronalo.Kronalo"_s);
+    QCoreApplication::setApplicationName(u"kronalo"_s);
 
     kronalo::LinuxPlatform platform;
     platform.setApplicationTitle(kronalo::kAppTitle);
@@ -278,8 +286,7 @@ int main(int argc, char* argv[])
     platform.registerWindow(kronalo::WindowId::Main, &form);
     kronalo::MainEngine& engine = form.engine();
     if (const kronalo::SettingsLocation& settings = engine.settingsLocation(); !settings.writable) {
-        std::fprintf(stderr,
-                     "kronalo: settings will not be saved: neither the program's folder nor %s can be written\n",
+        std::fprintf(stderr, "kronalo: settings will not be saved: %s cannot be written\n",
                      settings.settingsPath.c_str());
     }
 
@@ -331,15 +338,23 @@ int main(int argc, char* argv[])
                              manager.cancel();
                      });
 
-    QObject::connect(&service, &kronalo::ApplicationService::activateRequested, &form, [&platform] {
-        platform.restoreApplication();
-        platform.bringToFront();
-    });
-    QObject::connect(&service, &kronalo::ApplicationService::actionRequested, &form, [&form](const QString& name) {
-        if (const auto action = kronalo::actionFromName(name.toStdString()))
-            pressButton(form, *action);
-    });
+    // A launcher's request ends its launch feedback; bringing the window up takes
+    // the focus with the launch's time stamp, a pressed button does not (a key
+    // bound to --start-stop must leave the focus in the word processor).
+    QObject::connect(&service, &kronalo::ApplicationService::activateRequested, &form,
+                     [&platform, &form](const QString& startupId, const QString& activationToken) {
+                         platform.restoreApplication();
+                         platform.bringToFront();
+                         kronalo::completeLaunch({startupId, activationToken}, &form);
+                     });
+    QObject::connect(&service, &kronalo::ApplicationService::actionRequested, &form,
+                     [&form](const QString& name, const QString& startupId, const QString& activationToken) {
+                         if (const auto action = kronalo::actionFromName(name.toStdString()))
+                             pressButton(form, *action);
+                         kronalo::completeLaunch({startupId, activationToken}, nullptr);
+                     });
 
+    kronalo::nameDesktopEntry(&form, QGuiApplication::desktopFileName());
     form.show();
     // Every window exists now, so the heartbeat may tick.
     form.startHeartbeat();

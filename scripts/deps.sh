@@ -1,29 +1,53 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian packages Kronalo needs to build, run and test, and a function that
-# installs only the missing ones. Source it, or run it to install.
+# The Debian packages Kronalo needs to build, run, package and test, and a
+# function that installs only the missing ones of the jobs it is given. Source
+# it, or run it with job names (all jobs when none) to install.
 
-KRONALO_PACKAGES=(
-    # build
+# One list per job, each package in one list only. A script installs the lists
+# its job needs: scripts/run.sh build and run, scripts/package.sh those and
+# package, scripts/test.sh all of them.
+
+# Building the program.
+KRONALO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
-    # the window tests' stand-in screen reader switches Qt's accessibility on through its platform layer
+    qt6-base-dev qt6-multimedia-dev
+    # the screen-reader events are sent on Qt's own accessibility connection
     qt6-base-private-dev
-    libsndfile1-dev libxcb1-dev libgtest-dev libbenchmark-dev
+    libsndfile1-dev libxcb1-dev
+)
+
+# Running it: Qt's X11 platform plugin, and the Japanese and Latin fonts the
+# windows ask for.
+KRONALO_RUN_PACKAGES=(
+    qt6-qpa-plugins
+    fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
+    # Qt's own Japanese texts (the standard dialogs)
+    qt6-translations-l10n
+)
+
+# Making the Debian package: Debian's compiler flags and the dependencies read
+# from the binaries (dpkg-dev), the file types dpkg-shlibdeps asks about.
+KRONALO_PACKAGE_PACKAGES=(
+    dpkg-dev file
+)
+
+# Everything the tests and measurements use besides.
+KRONALO_TEST_PACKAGES=(
+    libgtest-dev libbenchmark-dev
     # only for drawing the committed picture PNGs again from their SVGs
     # (resources/pictures/render); the program and its tests use no SVG code
     qt6-svg-dev libqt6svg6
-    # run: the Japanese and Latin fonts the windows ask for
-    fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
-    # run: Qt's own Japanese texts (the standard dialogs)
-    qt6-translations-l10n
-    # tests: a virtual display with a window manager, a private sound server and
+    # a virtual display with a window manager, a private sound server and
     # session bus, window and screen tools, the metadata checkers
     xvfb xdotool wmctrl openbox x11-utils
     pulseaudio pulseaudio-utils imagemagick dbus-daemon
     desktop-file-utils appstream python3
-    # the Debian package: dependencies read from the binaries, and its checker
-    dpkg-dev file lintian
+    # how a desktop starts programs: gapplication, and GTK's launcher with its
+    # startup notification, watched on the X root window through python3-xlib
+    libglib2.0-bin libgtk-3-bin python3-xlib
+    # the package's checkers: lintian, hardening-check (devscripts), man -l
+    lintian devscripts man-db
     # a private accessibility bus and a client that reads it, as a screen reader does
     dbus dbus-bin at-spi2-core python3-pyatspi
     # the real screen reader, speaking into a file, and the Japanese locale it runs in
@@ -34,22 +58,43 @@ KRONALO_PACKAGES=(
     clang-format
 )
 
-# Prints the packages of the list that are not installed, one a line.
+# The packages of the named jobs (build, run, package, test), one a line.
+kronalo_job_packages() {
+    local job
+    for job in "$@"; do
+        case $job in
+        build) printf '%s\n' "${KRONALO_BUILD_PACKAGES[@]}" ;;
+        run) printf '%s\n' "${KRONALO_RUN_PACKAGES[@]}" ;;
+        package) printf '%s\n' "${KRONALO_PACKAGE_PACKAGES[@]}" ;;
+        test) printf '%s\n' "${KRONALO_TEST_PACKAGES[@]}" ;;
+        *)
+            echo "deps: no job named $job" >&2
+            return 1
+            ;;
+        esac
+    done
+}
+
+# Prints the packages of the named jobs that are not installed, one a line.
 kronalo_missing_packages() {
+    local wanted
+    mapfile -t wanted < <(kronalo_job_packages "$@")
     # One dpkg-query call for the whole list keeps the nothing-missing case fast;
     # packages dpkg has never heard of are reported on stderr and not listed.
     local installed
-    installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${KRONALO_PACKAGES[@]}" 2>/dev/null |
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null |
         awk '$2 == "ii" { print $1 }' || true)
     local pkg
-    for pkg in "${KRONALO_PACKAGES[@]}"; do
+    for pkg in "${wanted[@]}"; do
         grep -qxF "$pkg" <<<"$installed" || echo "$pkg"
     done
 }
 
+# Installs what the named jobs need and is missing.
 kronalo_install_missing() {
+    kronalo_job_packages "$@" >/dev/null || return 1
     local missing
-    mapfile -t missing < <(kronalo_missing_packages)
+    mapfile -t missing < <(kronalo_missing_packages "$@")
     if [ "${#missing[@]}" -eq 0 ]; then
         return 0
     fi
@@ -69,5 +114,8 @@ kronalo_install_missing() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
-    kronalo_install_missing
+    if [ $# -eq 0 ]; then
+        set -- build run package test
+    fi
+    kronalo_install_missing "$@"
 fi

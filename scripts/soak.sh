@@ -9,7 +9,7 @@
 #
 #   SOAK_MINUTES  how long to run (default 30)
 #   KRONALO       the binary (default: build/kronalo beside this script's folder);
-#                 kronalo-sound.so must sit beside it
+#                 kronalo-sound-<version>.so must sit beside it
 #
 # Exits non-zero when the program ends or cannot be driven before the time is up,
 # or when a chime that was due was not heard.
@@ -18,10 +18,10 @@ set -euo pipefail
 minutes=${SOAK_MINUTES:-30}
 here=$(cd "$(dirname "$0")/.." && pwd)
 binary=${KRONALO:-$here/build/kronalo}
-module=$(dirname "$binary")/kronalo-sound.so
+module=$(ls "$(dirname "$binary")"/kronalo-sound-*.so 2>/dev/null | tail -n 1 || true)
 [[ $minutes =~ ^[1-9][0-9]*$ ]] || { echo "SOAK_MINUTES must be a whole number of minutes" >&2; exit 2; }
 [[ -x $binary ]] || { echo "no kronalo binary at $binary (set KRONALO)" >&2; exit 2; }
-[[ -f $module ]] || { echo "no sound module beside the binary: $module" >&2; exit 2; }
+[[ -f $module ]] || { echo "no sound module (kronalo-sound-<version>.so) beside the binary" >&2; exit 2; }
 
 # The harness starts the display and the sound server, runs this script again
 # inside them, and stops them afterwards.
@@ -53,7 +53,7 @@ trap cleanup EXIT
 # No chime sound is set, so each chime is the program's own tone.
 mkdir "$work/run"
 cp "$binary" "$work/run/kronalo"
-cp "$module" "$work/run/kronalo-sound.so"
+cp "$module" "$work/run/"
 printf '[Data]\r\nFile=\r\n' >"$work/run/kronalo.ini"
 first=$((($(date +%s) + 20) / 60 * 60 + 60))
 for ((m = 0; m < minutes; m++)); do

@@ -121,7 +121,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
 std::string shortUsageText()
 {
     return "Usage: kronalo [--start-stop] [--reset] [--backlight]\n"
-           "       kronalo --help | --version\n";
+           "       kronalo -h | --help | --version\n";
 }
 
 std::string usageText()
@@ -133,7 +133,7 @@ std::string usageText()
              "  --start-stop  press Start/Stop in the running Kronalo (started first if none runs)\n"
              "  --reset       press Reset in it\n"
              "  --backlight   press the backlight button in it\n"
-             "  --help        show this help and exit\n"
+             "  -h, --help    show this help and exit\n"
              "  --version     show the version and exit\n"
              "\n"
              "Bind 'kronalo --start-stop' to a key in your desktop's keyboard settings to start and\n"

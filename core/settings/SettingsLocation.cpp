@@ -79,14 +79,14 @@ PathProbe systemPathProbe()
 SettingsLocation chooseSettingsLocation(std::string_view exePath, const PathProbe& probe,
                                         std::string_view xdgConfigHome, std::string_view home)
 {
-    // An existing file beside the program keeps being used, so a build, a copy in
-    // the home folder and the files of earlier versions go on as before.
+    // A file beside the program that this user may write makes a portable copy:
+    // putting one there chooses it, and a build's existing file keeps working.
+    // A folder that is merely writable does not: root may write /usr/bin, and a
+    // per-user install in ~/.local/bin belongs in the configuration folder too.
     std::string beside;
     if (!exePath.empty()) {
         beside = replaceExtension(exePath, ".ini");
-        if (probe.isFile(beside))
-            return at(beside, {}, probe.isWritable(beside));
-        if (probe.isWritable(parentOf(beside)))
+        if (probe.isFile(beside) && probe.isWritable(beside))
             return at(beside, {}, true);
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the settings file lives: beside the program when it already keeps one
-// there or may write there, otherwise in the user's configuration folder.
+// Where the settings file lives: beside the program when a file there that this
+// user may write already exists (a portable copy), otherwise in the user's
+// configuration folder.
 #pragma once
 
 #include <functional>
@@ -24,7 +25,7 @@ struct SettingsLocation {
     std::string defaultDataFile; // the settings path with ".dat"
     // The folder the first save creates (the user's configuration folder), or empty.
     std::string folderToCreate;
-    // False when the settings cannot be saved anywhere: no save will succeed.
+    // False when the settings cannot be saved anywhere: nothing is written then.
     bool writable = false;
 };
 

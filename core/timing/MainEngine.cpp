@@ -395,6 +395,10 @@ void MainEngine::SaveSettings()
     values.setColor(SettingId::AlarmColor, m_state.AlarmColor);
     values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
     writeSettings(doc, values);
+    // Without a place of its own (no home folder) nothing is written, not even
+    // where root's rights would let it, such as beside an installed program.
+    if (!settingsLocation().writable)
+        return;
     try {
         makeSettingsFolder(settingsLocation());
         IniFile(path).store(doc);

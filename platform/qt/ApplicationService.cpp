@@ -2,10 +2,14 @@
 #include "platform/qt/ApplicationService.h"
 
 #include <cstdio>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QVariantList>
 #include <QVariantMap>
@@ -18,6 +22,16 @@ namespace {
 
 constexpr const char* kInterface = "org.freedesktop.Application";
 
+QString startupIdOf(const QVariantMap& platformData)
+{
+    return platformData.value(u"desktop-startup-id"_s).toString();
+}
+
+QString activationTokenOf(const QVariantMap& platformData)
+{
+    return platformData.value(u"activation-token"_s).toString();
+}
+
 // The freedesktop application interface, as launchers and `gapplication` call it.
 class ApplicationAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -29,21 +43,27 @@ public:
 public slots:
     void Activate(const QVariantMap& platformData)
     {
-        Q_UNUSED(platformData);
-        emit m_service->activateRequested();
+        emit m_service->activateRequested(startupIdOf(platformData), activationTokenOf(platformData));
     }
     // Kronalo opens no documents: a file handed over just brings it to the front.
     void Open(const QStringList& uris, const QVariantMap& platformData)
     {
         Q_UNUSED(uris);
-        Q_UNUSED(platformData);
-        emit m_service->activateRequested();
+        emit m_service->activateRequested(startupIdOf(platformData), activationTokenOf(platformData));
     }
-    void ActivateAction(const QString& actionName, const QVariantList& parameter, const QVariantMap& platformData)
+    // The call itself comes last, so that a name we do not know is answered with an error.
+    void ActivateAction(const QString& actionName, const QVariantList& parameter, const QVariantMap& platformData,
+                        const QDBusMessage& call)
     {
         Q_UNUSED(parameter);
-        Q_UNUSED(platformData);
-        emit m_service->actionRequested(actionName);
+        if (!m_service->actionNames().contains(actionName)) {
+            // As GApplication answers a name it does not know; the caller learns it was not done.
+            call.setDelayedReply(true);
+            QDBusConnection::sessionBus().send(
+                call.createErrorReply(QDBusError::InvalidArgs, u"Kronalo has no action named '%1'"_s.arg(actionName)));
+            return;
+        }
+        emit m_service->actionRequested(actionName, startupIdOf(platformData), activationTokenOf(platformData));
     }
 
 private:
@@ -64,12 +84,30 @@ QVariantMap platformData()
 
 } // namespace
 
-ApplicationService::ApplicationService(QObject* parent) : QObject(parent) {}
+ApplicationService::ApplicationService(QStringList actionNames, QObject* parent)
+    : QObject(parent)
+    , m_actionNames(std::move(actionNames))
+{
+}
+
+bool ApplicationService::sessionBusAddressKnown()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return false;
+    const QByteArray bus = runtime + QByteArray("/bus");
+    struct stat st {};
+    return ::stat(bus.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
 
 ApplicationService::~ApplicationService() = default;
 
 ApplicationService::Claim ApplicationService::claim()
 {
+    if (!sessionBusAddressKnown())
+        return Claim::NoBus;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return Claim::NoBus;
@@ -117,6 +155,10 @@ bool forwardOver(QDBusConnection& bus, const QStringList& actions)
 
 bool ApplicationService::forward(const QStringList& actions)
 {
+    if (!sessionBusAddressKnown()) {
+        std::fprintf(stderr, "kronalo: the running Kronalo did not answer (no session bus)\n");
+        return false;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     return forwardOver(bus, actions);
 }
@@ -125,6 +167,8 @@ std::optional<bool> ApplicationService::forwardIfRunning(const QStringList& acti
 {
     // A connection of its own: the shared session connection, made under this
     // short-lived application object, would not serve the real one after it.
+    if (!sessionBusAddressKnown())
+        return std::nullopt;
     const QString name = u"kronalo-probe"_s;
     std::optional<bool> result;
     {

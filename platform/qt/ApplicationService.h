@@ -26,8 +26,17 @@ public:
         NoBus,   // no session bus: run alone, as a program without one would
     };
 
-    explicit ApplicationService(QObject* parent = nullptr);
+    // actionNames: the actions ActivateAction accepts; any other is answered
+    // with an error.
+    explicit ApplicationService(QStringList actionNames, QObject* parent = nullptr);
     ~ApplicationService() override;
+
+    const QStringList& actionNames() const { return m_actionNames; }
+
+    // Whether a session bus can be reached without libdbus's autolaunch, which
+    // waits seconds for a bus that will not come: an address in the
+    // environment, or the user bus at $XDG_RUNTIME_DIR/bus.
+    static bool sessionBusAddressKnown();
 
     // Registers the interface and asks for the name. Needs the application object.
     Claim claim();
@@ -42,8 +51,13 @@ public:
     static std::optional<bool> forwardIfRunning(const QStringList& actions);
 
 signals:
-    void activateRequested();
-    void actionRequested(const QString& name);
+    // startupId and activationToken: what the launcher handed over (or empty),
+    // for ending its launch feedback.
+    void activateRequested(const QString& startupId, const QString& activationToken);
+    void actionRequested(const QString& name, const QString& startupId, const QString& activationToken);
+
+private:
+    QStringList m_actionNames;
 };
 
 } // namespace kronalo

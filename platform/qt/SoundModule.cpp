@@ -12,6 +12,9 @@ namespace kronalo {
 
 namespace {
 
+// Of this program's own version only: another build's module is never loaded.
+constexpr const char* kSoundModuleName = KRONALO_SOUND_MODULE;
+
 class SilentOutput final : public SoundOutput {
 public:
     void playFile(const std::string&, bool) override {}

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the platform asks of its sound output. The player behind it lives in a
-// module of its own, kronalo-sound.so, which is loaded when a sound is first
+// module of its own, kronalo-sound-<version>.so, which is loaded when a sound is first
 // asked for: Qt Multimedia, the sound server's client and the decoders then
 // cost nothing to a user who never hears a chime.
 #pragma once
@@ -37,12 +37,11 @@ public:
 
 using SoundFactory = std::function<std::unique_ptr<SoundOutput>()>;
 
-/** The module's file name, and the name of the function it exports to make its player. */
-inline constexpr const char* kSoundModuleName = "kronalo-sound.so";
+/** The name of the function the module exports to make its player. */
 inline constexpr const char* kSoundModuleEntry = "kronalo_make_sound_output";
 
 /**
- * Loads kronalo-sound.so from beside the program, else from where an
+ * Loads kronalo-sound-<version>.so (this build's version) from beside the program, else from where an
  * installation puts it, and makes its player. Without the module, says so
  * once on stderr and gives an output that plays nothing.
  */

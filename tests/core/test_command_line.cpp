@@ -69,5 +69,15 @@ TEST(CommandLineNames, RoundTrip)
     EXPECT_EQ(actionFromName("quit"), std::nullopt);
 }
 
+// Every option the parser accepts is listed in the help, the short form included.
+TEST(CommandLineHelp, ListsEveryOptionItAccepts)
+{
+    const std::string help = usageText();
+    for (const std::string option : {"-h", "--help", "--version", "--start-stop", "--reset", "--backlight"}) {
+        EXPECT_NE(help.find(" " + option), std::string::npos) << option;
+        EXPECT_NE(parseCommandLine({option}).kind, Kind::Error) << option;
+    }
+}
+
 } // namespace
 } // namespace kronalo::test

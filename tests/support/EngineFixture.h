@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An engine on a fake platform and a fake window, in a temporary program folder
-// of its own (the settings and data files live beside the executable).
+// of its own that is also its configuration folder (the settings and data
+// files live beside the executable).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@ namespace kronalo::test {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() { platform.exePath = (dir / "kronalo").string(); }
-
     std::string iniPath() const { return (dir / "kronalo.ini").string(); }
     std::string datPath() const { return (dir / "kronalo.dat").string(); }
 
@@ -39,8 +38,8 @@ protected:
     }
 
     TempFolder folder;
-    const std::filesystem::path dir{folder.path()}; // the program's folder
     FakePlatform platform;
+    const std::filesystem::path dir{platform.placeProgramIn(folder.path())}; // the program's folder
     FakeMainView view;
     MainEngine engine{platform, view};
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,21 @@ public:
                 return ca < cb ? -1 : 1;
         }
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    // Puts the program in folder/kronalo/ and makes folder the configuration
+    // folder, so that the settings and data files the tests look for beside the
+    // program are where an installed program keeps them. Other users may pass
+    // through folder, as tests run as an unprivileged user need. Returns the
+    // program's folder.
+    std::string placeProgramIn(const std::string& folder)
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const std::string programFolder = folder + "/kronalo";
+        fs::create_directories(programFolder);
+        environment["XDG_CONFIG_HOME"] = folder;
+        exePath = programFolder + "/kronalo";
+        return programFolder;
     }
     std::string executablePath() override { return exePath; }
     std::string environmentVariable(const std::string& name) override

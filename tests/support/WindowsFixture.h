@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,15 +25,13 @@ namespace kronalo::test {
 
 // The main window alone.
 struct MainWindowFixture {
-    QTemporaryDir dir;
+    QTemporaryDir root;
     FakePlatform platform;
+    // The program's folder, which is also its configuration folder.
+    const QDir dir{QString::fromStdString(platform.placeProgramIn(root.path().toStdString()))};
     std::unique_ptr<TForm1> form;
 
-    MainWindowFixture()
-    {
-        platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
-        form = std::make_unique<TForm1>(platform);
-    }
+    MainWindowFixture() { form = std::make_unique<TForm1>(platform); }
     void tick(std::uint32_t ms = 100)
     {
         platform.advance(ms);

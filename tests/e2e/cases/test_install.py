@@ -73,7 +73,7 @@ class InstallTest(unittest.TestCase):
 
     def test_the_installed_program_loads_its_sound_module(self):
         # The program does not link its sound code; it must find the module where it was installed.
-        self.assertEqual(list(self.prefix.glob("**/bin/kronalo-sound.so")), [], "the module belongs under lib/")
+        self.assertEqual(list(self.prefix.glob(f"**/bin/{harness.SOUND_MODULE}")), [], "the module belongs under lib/")
         with harness.Display() as display, harness.SoundServer() as sound:
             program = harness.Program(display, sound=sound, folder=self.prefix / "bin")
             program.start()

@@ -27,7 +27,7 @@ PANEL_POINT = (160, 48)
 # What the main window must not map: the sound player and what it pulls in come
 # with the first sound, and our pictures are PNGs read without the image-format
 # plugins.
-LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound.so", "libQt6Multimedia", "libsndfile", "libpulse",
+LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound-", "libQt6Multimedia", "libsndfile", "libpulse",
                            "libQt6Svg", "imageformats/")
 
 # The built-in colours, as the settings file stores them.
@@ -122,7 +122,7 @@ class MainWindowTest(unittest.TestCase):
         dialog = harness.open_settings(program, window)
 
         dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)
-        harness.wait_until(lambda: any(path.endswith("/kronalo-sound.so") for path in program.mapped_files()),
+        harness.wait_until(lambda: any("/kronalo-sound-" in path for path in program.mapped_files()),
                            5, "the first sound to load the sound module")
         self.assertNotIn("no sound", program.log())
 

@@ -20,7 +20,9 @@ import harness  # noqa: E402
 ROOT = Path(__file__).resolve().parents[3]
 APP_ID = "io.github.kronalo.Kronalo"
 MAIN_CAPTION = r"^Kronalo\["
+RUNNING_ICON = re.compile(r"^KRN:")
 FONT_PACKAGES = ("fonts-ipafont-gothic", "fonts-ipafont-mincho", "fonts-liberation")
+VERSION = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 NOBODY = 65534  # the unprivileged user root runs the program as
 
 
@@ -103,13 +105,13 @@ class PackageTest(unittest.TestCase):
             raise harness.HarnessError(f"dpkg -r failed:\n{result.stdout}{result.stderr}")
 
     def test_the_package_has_its_name_contents_and_dependencies(self):
-        version = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
         arch = run("dpkg", "--print-architecture").stdout.strip()
-        self.assertEqual(self.deb.name, f"kronalo_{version}_{arch}.deb")
+        self.assertEqual(self.deb.name, f"kronalo_{VERSION}_{arch}.deb")
 
         files = run("dpkg-deb", "-c", self.deb).stdout
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
-        for path in ("./usr/bin/kronalo", f"./usr/lib/{multiarch}/kronalo/kronalo-sound.so",
+        for path in ("./usr/bin/kronalo", f"./usr/lib/{multiarch}/kronalo/kronalo-sound-{VERSION}.so",
+                     f"./usr/share/dbus-1/services/{APP_ID}.service", "./usr/share/man/man1/kronalo.1.gz",
                      f"./usr/share/applications/{APP_ID}.desktop", f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "./usr/share/icons/hicolor/48x48/apps/kronalo.png",
                      "./usr/share/icons/hicolor/scalable/apps/kronalo.svg", "./usr/share/doc/kronalo/copyright"):
@@ -122,17 +124,65 @@ class PackageTest(unittest.TestCase):
             with self.subTest(package):
                 self.assertRegex(depends, rf"(^|, ){re.escape(package)}\b")
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_finds_no_error_no_hardening_gap_and_a_manual_page(self):
         result = run("lintian", "--tag-display-limit", "0", self.deb, timeout=900)
-        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], result.stdout)
+        flagged = [line for line in result.stdout.splitlines()
+                   if line.startswith("E:") or "hardening-" in line or "no-manual-page" in line]
+        self.assertEqual(flagged, [], result.stdout)
+
+    def test_both_binaries_are_built_with_debian_s_hardening(self):
+        multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
+        # Debian's flags reached every compile and link of the package's build.
+        cache = (ROOT / "build-deb" / "CMakeCache.txt").read_text()
+        for flag in ("-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-z,relro", "-z,now"):
+            self.assertIn(flag, cache)
+        for binary in (self.root / "usr" / "bin" / "kronalo",
+                       self.root / "usr" / "lib" / multiarch / "kronalo" / f"kronalo-sound-{VERSION}.so"):
+            with self.subTest(binary.name):
+                result = run("hardening-check", binary)
+                for feature in ("Stack protected", "Read-only relocations", "Immediate binding"):
+                    self.assertRegex(result.stdout, rf"{feature}: yes", result.stdout)
+                # The sound module's only string calls copy into buffers whose size is
+                # known at run time alone, which no fortified variant can check.
+                self.assertRegex(result.stdout, r"Fortify Source functions: (yes|no, only unprotected functions)",
+                                 result.stdout)
+        self.assertIn("Fortify Source functions: yes", run("hardening-check", self.root / "usr" / "bin" / "kronalo").stdout)
+
+    def test_the_manual_page_renders_without_warnings(self):
+        page = self.root / "usr" / "share" / "man" / "man1" / "kronalo.1.gz"
+        result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(page)],
+                                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
+                                env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        text = run("man", "-l", page).stdout
+        for heading in ("SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"):
+            with self.subTest(heading):
+                self.assertRegex(text, rf"(?m)^{heading}$")
+        self.assertIn("kronalo --start-stop", text)
 
     def test_the_menu_files_validate(self):
         share = self.root / "usr" / "share"
         result = run("desktop-file-validate", share / "applications" / f"{APP_ID}.desktop")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        result = run("appstreamcli", "validate", "--no-net", "--pedantic", share / "metainfo" / f"{APP_ID}.metainfo.xml")
+        metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
+        result = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+        # Each language sees its own paragraph and list, and no other's.
+        converted = self.work / "metainfo.yml"
+        result = run("appstreamcli", "convert", "--format=yaml", metainfo, converted)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        text = converted.read_text()
+        description = text[text.index("Description:"):text.index("DeveloperName:")]
+        english, _, japanese = description.partition("\n  ja:")
+        self.assertIn("A countdown of up to ten seconds", english)
+        self.assertNotRegex(english, r"[\u3040-\u30ff]", "Japanese in the default view")
+        self.assertIn("計測開始前", japanese)
+        self.assertIn("ストップウォッチです", japanese)
+        self.assertNotIn("A countdown", japanese)
+        self.assertIn("control: keyboard", text)
+        self.assertIn("control: pointing", text)
+        self.assertRegex(text[text.index("Releases:"):], r"description:\s+C: >-\s+<p>")
 
     def test_an_ordinary_user_keeps_settings_in_the_home_folder_and_hears_the_program(self):
         user = NOBODY if os.geteuid() == 0 else None
@@ -171,6 +221,169 @@ class PackageTest(unittest.TestCase):
         self.assertIn(f"Alarm={tone}", ini.read_text().splitlines())
         self.assertNotIn("no sound", program.log())
         self.assertNotIn("will not be saved", program.log())
+
+    def a_home(self, name: str, user: int | None) -> Path:
+        home = self.work / name
+        home.mkdir(mode=0o700)
+        if user is not None:
+            os.chown(home, user, user)
+        return home
+
+    def session_env(self, display: harness.Display, home: Path) -> dict[str, str]:
+        env = {k: v for k, v in display.env.items() if not k.startswith("XDG_")}
+        env.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), QT_QPA_PLATFORM="xcb")
+        return env
+
+    def test_settings_land_in_the_config_folder_unless_a_portable_file_is_beside_the_program(self):
+        # (case, the program's folder, run as an unprivileged user, a kronalo.ini already beside it)
+        portable = self.work / "portable"
+        portable.mkdir()
+        shutil.copy2(self.root / "usr" / "bin" / "kronalo", portable / "kronalo")
+        cases = [
+            # Root may write /usr/bin; an extracted package's owner may write its folder likewise.
+            ("a run that may write the program's folder", self.root / "usr" / "bin", None, False),
+            ("an ordinary user", self.root / "usr" / "bin", NOBODY if os.geteuid() == 0 else None, False),
+            ("a portable copy with its own kronalo.ini", portable, None, True),
+        ]
+        if self.root != Path("/"):
+            (self.root / "usr" / "bin").chmod(0o755)
+            self.addCleanup((self.root / "usr" / "bin").chmod, 0o555)
+        for number, (name, folder, user, beside) in enumerate(cases):
+            with self.subTest(name):
+                home = self.a_home(f"home{number}", user)
+                if beside:
+                    (folder / "kronalo.ini").write_bytes(b"")
+                with harness.Display() as display:
+                    program = InstalledProgram(display, None, folder, self.session_env(display, home),
+                                               self.work / f"place{number}.log", user)
+                    program.start()
+                    try:
+                        main = program.settled_window(MAIN_CAPTION)
+                        main.close()
+                        self.assertEqual(program.wait_exit(), 0, program.log())
+                    finally:
+                        program.__exit__(None, None, None)
+                config = home / ".config" / "kronalo" / "kronalo.ini"
+                if beside:
+                    self.assertIn("[WinPos]", (folder / "kronalo.ini").read_text(), program.log())
+                    self.assertFalse(config.exists(), "the portable copy's own file is used")
+                else:
+                    self.assertTrue(config.is_file(), f"no {config}; the program said:\n{program.log()}")
+                    self.assertEqual(list(folder.glob("kronalo.*")), [], "nothing beside the program")
+                self.assertNotIn("will not be saved", program.log())
+
+    def test_the_window_s_class_is_the_entry_s_startup_wm_class(self):
+        entry = (self.root / "usr" / "share" / "applications" / f"{APP_ID}.desktop").read_text()
+        wm_class = re.search(r"(?m)^StartupWMClass=(.*)$", entry)
+        self.assertIsNotNone(wm_class, "the entry names no StartupWMClass")
+        self.assertIn("DBusActivatable=true", entry.splitlines())
+        home = self.a_home("home-identity", None)
+        with harness.Display() as display:
+            program = InstalledProgram(display, None, self.root / "usr" / "bin", self.session_env(display, home),
+                                       self.work / "identity.log", None)
+            program.start()
+            try:
+                main = program.settled_window(MAIN_CAPTION)
+                classes = re.findall(r'"([^"]*)"', display.run("xprop", "-id", str(main.id), "WM_CLASS"))
+                self.assertEqual(classes[-1:], [wm_class.group(1)])
+                desktop_file = display.run("xprop", "-id", str(main.id), "_KDE_NET_WM_DESKTOP_FILE", check=False)
+                self.assertIn(f'"{APP_ID}"', desktop_file, "the window names its desktop file")
+            finally:
+                program.__exit__(None, None, None)
+
+    def test_the_session_bus_starts_it_for_gapplication(self):
+        home = self.a_home("home-bus", None)
+        # A session bus that finds services where the desktop's would, under XDG_DATA_DIRS.
+        data = self.work / "data"
+        services = data / "dbus-1" / "services"
+        services.mkdir(parents=True)
+        service = (self.root / "usr" / "share" / "dbus-1" / "services" / f"{APP_ID}.service").read_text()
+        # The extracted package's program, where it is not installed.
+        (services / f"{APP_ID}.service").write_text(
+            service.replace("Exec=/usr/bin/kronalo", f"Exec={self.root / 'usr' / 'bin' / 'kronalo'}"))
+        with harness.Display() as display:
+            env = self.session_env(display, home)
+            env["XDG_DATA_DIRS"] = str(data)
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                                    f"--address=unix:path={self.work / 'bus'}"],
+                                   env=env, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+            self.addCleanup(harness._stop_process, bus)
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+
+            def windows() -> list[str]:
+                return display.run("xdotool", "search", "--onlyvisible", "--name", MAIN_CAPTION, check=False).split()
+
+            for name, command in (("launch", ["launch", APP_ID]), ("action", ["action", APP_ID, "start-stop"])):
+                with self.subTest(name):
+                    result = subprocess.run(["gapplication", *command], env=env, capture_output=True, text=True,
+                                            timeout=30, stdin=subprocess.DEVNULL)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    window = harness.wait_until(lambda: windows() or None, 15, "the started Kronalo's window")
+                    self.assertEqual(len(window), 1)
+                    main = harness.Window(display, int(window[0]))
+                    if name == "action":
+                        harness.wait_until(lambda: RUNNING_ICON.match(main.icon_name() or ""), 5, "timing")
+                    else:
+                        self.assertFalse(RUNNING_ICON.match(main.icon_name() or ""), "timing without being asked")
+                    main.close()
+                    harness.wait_until(lambda: not windows(), 10, "the window to close")
+                    harness.wait_until(lambda: APP_ID not in run_bus_names(env), 10, "the name to be released")
+
+    def test_a_program_running_through_an_upgrade_never_loads_the_new_sound_module(self):
+        # A higher version of the package, as the next release ships it: its module
+        # carries its own version in the name.
+        newer = "99.0.0"
+        tree = self.work / "newer"
+        self.assertEqual(run("dpkg-deb", "-R", self.deb, tree).returncode, 0)
+        modules = list(tree.glob(f"usr/lib/*/kronalo/kronalo-sound-{VERSION}.so"))
+        self.assertEqual(len(modules), 1)
+        modules[0].rename(modules[0].with_name(f"kronalo-sound-{newer}.so"))
+        control = tree / "DEBIAN" / "control"
+        control.write_text(re.sub(r"(?m)^Version: .*$", f"Version: {newer}", control.read_text()))
+        newer_deb = self.work / f"kronalo_{newer}.deb"
+        result = run("dpkg-deb", "--root-owner-group", "-b", tree, newer_deb)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+        user = NOBODY if os.geteuid() == 0 else None
+        home = self.a_home("home-upgrade", user)
+        with harness.Display() as display, harness.SoundServer() as sound:
+            sound.allow_other_users()
+            env = self.session_env(display, home)
+            env.update(sound.env)
+            program = InstalledProgram(display, sound, self.root / "usr" / "bin", env, self.work / "upgrade.log", user)
+            program.start()
+            try:
+                main = program.settled_window(MAIN_CAPTION)
+                if self.root == Path("/"):
+                    self.addCleanup(dpkg, "-i", self.deb)  # the version the other cases test
+                    result = dpkg("-i", newer_deb)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                else:
+                    (self.root / "usr" / "bin").chmod(0o755)
+                    self.assertEqual(run("dpkg-deb", "-x", newer_deb, self.root).returncode, 0)
+                    (self.root / "usr" / "bin").chmod(0o555)
+                dialog = harness.open_settings(program, main)
+                dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)  # the first sound since the upgrade
+                harness.wait_until(lambda: "no sound" in program.log() or any(
+                    "/kronalo-sound-" in path for path in program.mapped_files()), 10, "the first sound")
+                mapped = [path for path in program.mapped_files() if "/kronalo-sound-" in path]
+                self.assertFalse([path for path in mapped if newer in path], "the new build's module was loaded")
+                if mapped:  # its own module, still there (an extraction keeps the old file)
+                    self.assertNotIn("no sound", program.log())
+                else:  # refused in the one line, once
+                    self.assertEqual(re.findall(r"(?m)^kronalo: no sound: .*$", program.log()),
+                                     [f"kronalo: no sound: kronalo-sound-{VERSION}.so (not found)"])
+                harness.confirm_settings(program, dialog)
+                main.close()
+                self.assertEqual(program.wait_exit(), 0, program.log())
+            finally:
+                program.__exit__(None, None, None)
+
+
+def run_bus_names(env: dict[str, str]) -> str:
+    return subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames"],
+                          env=env, capture_output=True, text=True, timeout=15, stdin=subprocess.DEVNULL).stdout
 
 
 if __name__ == "__main__":

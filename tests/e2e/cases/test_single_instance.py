@@ -6,6 +6,7 @@ from __future__ import annotations
 import os
 import re
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -91,6 +92,23 @@ class SingleInstanceTest(unittest.TestCase):
             program.window(MAIN_CAPTION)
         self.assertEqual(len(self.main_windows()), 2)
 
+    def test_without_a_usable_session_bus_start_up_waits_for_none(self):
+        # No bus address, no user bus, no HOME (another user's shell, a cron job):
+        # libdbus would try to autolaunch a bus and wait for it, twice.
+        def seconds_to_window(program: harness.Program) -> float:
+            started = time.monotonic()
+            main = program.start().window(MAIN_CAPTION)
+            seconds = time.monotonic() - started
+            main.close()
+            self.assertEqual(program.wait_exit(), 0, program.log())
+            return seconds
+
+        with_bus = seconds_to_window(self.program())
+        no_bus = seconds_to_window(self.enterContext(harness.Program(
+            self.display, without_env=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"))))
+        # Each autolaunch wait is seconds long; start-up itself is well under one.
+        self.assertLess(no_bus, with_bus + 1.5, f"{no_bus:.2f} s without a bus, {with_bus:.2f} s with one")
+
     def test_help_version_and_a_bad_option(self):
         program = self.program()
         result = program.run("--bogus")
@@ -103,9 +121,11 @@ class SingleInstanceTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertRegex(result.stdout, r"^kronalo \d+\.\d+\.\d+\n$")
 
-        result = program.run("--help")
-        self.assertEqual(result.returncode, 0)
-        self.assertIn("--start-stop", result.stdout)
+        for option in ("--help", "-h"):
+            result = program.run(option)
+            self.assertEqual(result.returncode, 0)
+            self.assertIn("--start-stop", result.stdout)
+            self.assertIn("-h, --help", result.stdout)
         self.assertEqual(self.main_windows(), [], "no window for any of them")
 
 

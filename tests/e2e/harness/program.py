@@ -59,7 +59,8 @@ def _unescape_xprop(text: str) -> str:
 
 
 
-SOUND_MODULE = "kronalo-sound.so"
+# The sound module carries the program's version in its name (kronalo-sound-1.0.0.so).
+SOUND_MODULE = "kronalo-sound-*.so"
 
 
 def kronalo_binary() -> Path:
@@ -75,19 +76,23 @@ def kronalo_binary() -> Path:
 class Program:
     """The kronalo binary copied into a fresh folder of its own and started there.
 
-    The copy makes kronalo.ini and kronalo.dat beside it the test's own files.
+    The folder is named kronalo and its parent is the program's XDG_CONFIG_HOME,
+    so kronalo.ini and kronalo.dat beside the copy are the settings files an
+    installed program uses, and the test's own.
     """
 
     def __init__(self, display: Display, sound: SoundServer | None = None, binary: Path | None = None,
                  folder: Path | None = None, name: str = "kronalo", extra_env: dict[str, str] | None = None,
-                 user: int | None = None):
+                 user: int | None = None, without_env: tuple[str, ...] = ()):
         """user: run as this user id (and group of the same number), for tests of
-        permissions, which root would ignore."""
+        permissions, which root would ignore. without_env: variables of the
+        display's environment the program does not get."""
         self.display = display
         self._sound = sound
         self._binary = binary
         self._name = name
-        self._extra_env = extra_env or {}
+        self._extra_env = dict(extra_env or {})
+        self._without_env = without_env
         self._user = user
         self._owns_folder = folder is None
         self.folder = folder
@@ -109,18 +114,22 @@ class Program:
     def __enter__(self) -> "Program":
         binary = self._binary or kronalo_binary()
         if self.folder is None:
-            self.folder = _temp_dir("kronalo-run-")
+            self.folder = _temp_dir("kronalo-run-") / "kronalo"
+            self.folder.parent.chmod(0o711)  # a test's other user may reach its own folder below
+            self.folder.mkdir(mode=0o700)
+            self._extra_env.setdefault("XDG_CONFIG_HOME", str(self.folder.parent))
         shutil.copy2(binary, self.path)
         # The sound module goes with the program, which looks for it beside itself.
-        module = binary.parent / SOUND_MODULE
-        if module.is_file():
-            shutil.copy2(module, self.folder / SOUND_MODULE)
+        for module in binary.parent.glob(SOUND_MODULE):
+            shutil.copy2(module, self.folder / module.name)
         return self
 
     def env(self) -> dict[str, str]:
         env = dict(self.display.env, QT_QPA_PLATFORM="xcb", **self._extra_env)
         if self._sound is not None:
             env.update(self._sound.env)
+        for name in self._without_env:
+            env.pop(name, None)
         return env
 
     def start(self, *args: str) -> "Program":
@@ -138,7 +147,7 @@ class Program:
     def __exit__(self, *exc) -> None:
         _stop_process(self.proc)
         if self._owns_folder and self.folder is not None:
-            _remove_dir(self.folder)
+            _remove_dir(self.folder.parent)
 
     def mapped_files(self) -> set[str]:
         """The files the running program has mapped: its libraries, plugins and fonts."""

@@ -137,10 +137,9 @@ void TestSharedPieces::longReportsAreCut()
 
 void TestSharedPieces::closeRequestDuringItsRefusal()
 {
-    QTemporaryDir dir;
+    QTemporaryDir root;
     test::FakePlatform platform;
-    platform.exePath = dir.filePath(u"kronalo"_s).toStdString();
-    const QString ini = dir.filePath(u"kronalo.ini"_s);
+    const QString ini = QString::fromStdString(platform.placeProgramIn(root.path().toStdString())) + u"/kronalo.ini"_s;
     TForm1 form(platform);
     form.show();
     // An existing file in a folder where nobody, root included, can create a file.

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/qt/LaunchFeedback.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QWidget>
+#include <QWindow>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kronalo {
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The message goes to the root window in pieces of 20 bytes, the first under
+// _NET_STARTUP_INFO_BEGIN, the last ending with the terminating NUL.
+void sendStartupMessage(xcb_connection_t* connection, xcb_window_t root, const QByteArray& message)
+{
+    const xcb_atom_t begin = internAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = internAtom(connection, "_NET_STARTUP_INFO");
+    const QByteArray bytes = message + '\0';
+    for (qsizetype sent = 0; sent < bytes.size(); sent += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = root;
+        event.type = sent == 0 ? begin : more;
+        const qsizetype length = std::min<qsizetype>(20, bytes.size() - sent);
+        std::memcpy(event.data.data8, bytes.constData() + sent, static_cast<std::size_t>(length));
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+}
+
+// The launch's time stamp, which launchers put at the id's end as "_TIME<n>".
+xcb_timestamp_t launchTime(const QString& startupId)
+{
+    static const QRegularExpression time(u"_TIME(\\d+)$"_s);
+    const QRegularExpressionMatch match = time.match(startupId);
+    return match.hasMatch() ? match.captured(1).toUInt() : XCB_CURRENT_TIME;
+}
+
+// _NET_ACTIVE_WINDOW as an application asks for it (source 1) with the time of
+// the user's action that launched us.
+void requestActivation(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_timestamp_t time)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 1;
+    event.data.data32[1] = time;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+}
+
+} // namespace
+
+void nameDesktopEntry(QWidget* window, const QString& desktopFileName)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    const QByteArray name = desktopFileName.toUtf8();
+    for (const char* property : {"_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"})
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, property), utf8, 8,
+                            static_cast<std::uint32_t>(name.size()), name.constData());
+    xcb_flush(connection);
+}
+
+QByteArray startupRemoveMessage(const QString& startupId)
+{
+    QByteArray quoted = startupId.toUtf8();
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    return "remove: ID=\"" + quoted + '"';
+}
+
+void completeLaunch(const LaunchToken& token, QWidget* activate)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection) {
+        xcb_window_t root = XCB_WINDOW_NONE;
+        if (const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data)
+            root = screen->root;
+        if (root != XCB_WINDOW_NONE) {
+            if (activate && activate->isVisible())
+                requestActivation(connection, root, static_cast<xcb_window_t>(activate->winId()),
+                                  launchTime(token.startupId));
+            if (!token.startupId.isEmpty())
+                sendStartupMessage(connection, root, startupRemoveMessage(token.startupId));
+            xcb_flush(connection);
+        }
+        return;
+    }
+    // Qt's Wayland platform activates with the token it finds in the environment.
+    if (activate && !token.activationToken.isEmpty() && QGuiApplication::platformName().startsWith(u"wayland")) {
+        qputenv("XDG_ACTIVATION_TOKEN", token.activationToken.toUtf8());
+        activate->activateWindow();
+    }
+}
+
+} // namespace kronalo
