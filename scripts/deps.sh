@@ -20,6 +20,8 @@ KRONALO_PACKAGES=(
     xvfb xdotool wmctrl openbox x11-utils
     pulseaudio pulseaudio-utils imagemagick dbus-daemon
     desktop-file-utils appstream python3
+    # the time-zone test: zone files, and a private mount namespace to lay them over /etc/localtime
+    tzdata util-linux mount
     # the Debian package: dependencies read from the binaries, and its checker
     dpkg-dev file lintian
     # a private accessibility bus and a client that reads it, as a screen reader does
