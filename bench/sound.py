@@ -10,8 +10,8 @@ Reported per file:
   RSS / peak    resident memory once the sound is heard, and the process's peak
   close         from a close request made 1 s after the chime (the 2 GB file
                 still playing, or still being read) to the process's end
-  next start    whether a kronalo started right after that close got a window
-                of its own, rather than exiting for a running one
+  next start    whether a kronalo started half a second after that close got a
+                window of its own, rather than handing over to the closing one
 
 usage: sound.py KRONALO [WAIT-SECONDS]   (how long to wait for a sound, default 90)
 """
@@ -22,6 +22,7 @@ import datetime
 import struct
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -93,20 +94,23 @@ def close_while_playing(display, sound, bus, binary: Path, wav: Path) -> dict:
         chime = start_with_chime(program, wav)
         window = program.settled_window()
         time.sleep(max(0.0, chime + 1.0 - time.time()))
+        ended: list[float] = []
+        waiter = threading.Thread(target=lambda: (program.proc.wait(120), ended.append(time.monotonic())),
+                                  daemon=True)
         asked = time.monotonic()
         window.close()
-        try:
-            program.wait_exit(120)
-            closed = time.monotonic() - asked
-        except TimeoutError:
-            closed = None
-    with harness.Program(display, sound=sound, binary=binary, extra_env=bus.env) as again:
-        again.start()
-        try:
-            again.window(timeout=10)
-            next_start = "own window"
-        except TimeoutError:
-            next_start = f"no window (exit {again.proc.poll()})"
+        waiter.start()
+        # A user who starts it again at once: half a second after the close.
+        time.sleep(max(0.0, asked + 0.5 - time.monotonic()))
+        with harness.Program(display, sound=sound, binary=binary, extra_env=bus.env) as again:
+            again.start()
+            try:
+                again.window(timeout=10)
+                next_start = "own window"
+            except TimeoutError:
+                next_start = f"no window (exit {again.proc.poll()})"
+            waiter.join(125)
+            closed = ended[0] - asked if ended else None
     return {"close": closed, "next": next_start}
 
 

@@ -23,17 +23,58 @@
 
 namespace kronalo {
 
+namespace {
+
+// Sound is shaped this many frames at a time: some 50 ms at 44.1 kHz.
+constexpr std::size_t kChunkFrames = 2048;
+
+} // namespace
+
+// A sound ready to play: its frames, their shaping for the device under way,
+// and the first piece already shaped, so the sink has it at its first read.
+struct SoundStream {
+    SoundStream(std::unique_ptr<FrameSource> source, const QAudioFormat& outputFormat)
+        : frames(std::move(source))
+        , shaping(*frames, outputFormat)
+        , format(outputFormat)
+    {
+    }
+
+    std::unique_ptr<FrameSource> frames;
+    PcmStream shaping;
+    QAudioFormat format;
+    QByteArray first;
+};
+
+namespace {
+
+// Nothing when the device cannot take the sound or it holds no sound at all.
+std::shared_ptr<SoundStream> makeStream(std::unique_ptr<FrameSource> frames, const QAudioDevice& device)
+{
+    const std::optional<QAudioFormat> format = chooseOutputFormat(frames->sampleRate(), frames->channels(), device);
+    if (!format)
+        return nullptr;
+    auto sound = std::make_shared<SoundStream>(std::move(frames), *format);
+    if (!sound->shaping.valid() || sound->shaping.render(sound->first, kChunkFrames) == 0)
+        return nullptr;
+    return sound;
+}
+
+} // namespace
+
 // Feeds the sink from a thread that reads and shapes the sound a little ahead
 // of it. Only that little is ever held; a looping source starts the sound over
 // at its end and never ends.
 class StreamSource final : public QIODevice {
 public:
-    StreamSource(std::unique_ptr<FrameSource> frames, const QAudioFormat& format, bool loop)
-        : m_frames(std::move(frames))
-        , m_stream(*m_frames, format)
+    StreamSource(std::shared_ptr<SoundStream> sound, bool loop)
+        : m_sound(std::move(sound))
         , m_loop(loop)
-        , m_capacity(std::max<qint64>(format.bytesForDuration(kAheadUs), kChunkFrames * m_stream.bytesPerFrame()))
-        , m_expected(m_stream.expectedBytes())
+        , m_capacity(std::max<qint64>(m_sound->format.bytesForDuration(kAheadUs),
+                                      kChunkFrames * m_sound->shaping.bytesPerFrame()))
+        , m_expected(m_sound->shaping.expectedBytes())
+        , m_buffer(m_sound->first)
+        , m_produced(m_buffer.size())
     {
         m_worker = std::thread([this] { produce(); });
     }
@@ -84,7 +125,6 @@ protected:
 
 private:
     static constexpr qint64 kAheadUs = 500000; // half a second of sound ready ahead
-    static constexpr std::size_t kChunkFrames = 2048;
 
     void produce()
     {
@@ -124,28 +164,25 @@ private:
     bool renderPiece(QByteArray& piece)
     {
         try {
-            if (m_stream.render(piece, kChunkFrames) > 0)
+            PcmStream& shaping = m_sound->shaping;
+            if (shaping.render(piece, kChunkFrames) > 0)
                 return true;
-            // A pass that gave nothing at all would loop forever on nothing.
-            if (!m_loop || m_produced == 0 || !m_stream.restart())
-                return false;
-            return m_stream.render(piece, kChunkFrames) > 0;
+            return m_loop && shaping.restart() && shaping.render(piece, kChunkFrames) > 0;
         } catch (const std::bad_alloc&) {
             return false;
         }
     }
 
-    std::unique_ptr<FrameSource> m_frames;
-    PcmStream m_stream; // used by the worker only
+    const std::shared_ptr<SoundStream> m_sound; // shaped by the worker only
     const bool m_loop;
     const qint64 m_capacity;
     const qint64 m_expected;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    QByteArray m_buffer; // shaped bytes; the sink has taken those before m_readPos
-    qint64 m_readPos = 0;
+    QByteArray m_buffer;   // shaped bytes; the sink has taken those before m_readPos
     qint64 m_produced = 0; // bytes of the sound shaped so far
+    qint64 m_readPos = 0;
     bool m_ended = false;
     bool m_starved = false;
     bool m_stopping = false;
@@ -154,25 +191,12 @@ private:
 
 namespace {
 
-struct Opened {
-    QAudioFormat format;
-    std::unique_ptr<FrameSource> frames;
-};
-
-std::shared_ptr<Opened> openFile(const std::string& path, const QAudioDevice& device)
+std::shared_ptr<SoundStream> openFile(const std::string& path, const QAudioDevice& device)
 {
     std::unique_ptr<FrameSource> frames = openSoundFile(path);
     if (!frames)
         return nullptr;
-    const std::optional<QAudioFormat> format = chooseOutputFormat(frames->sampleRate(), frames->channels(), device);
-    if (!format)
-        return nullptr;
-    // A file with no sound in it plays nothing, as one that cannot be read.
-    PcmStream probe(*frames, *format);
-    QByteArray first;
-    if (!probe.valid() || probe.render(first, 1) == 0 || !frames->rewind())
-        return nullptr;
-    return std::make_shared<Opened>(Opened{*format, std::move(frames)});
+    return makeStream(std::move(frames), device);
 }
 
 } // namespace
@@ -187,10 +211,11 @@ Voice::~Voice()
     delete m_source;
 }
 
-void Voice::play(const QAudioDevice& device, const QAudioFormat& format, std::unique_ptr<FrameSource> frames, bool loop)
+void Voice::play(const QAudioDevice& device, std::shared_ptr<SoundStream> sound, bool loop)
 {
     stop();
-    m_source = new StreamSource(std::move(frames), format, loop);
+    const QAudioFormat format = sound->format;
+    m_source = new StreamSource(std::move(sound), loop);
     m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_sink = new QAudioSink(device, format);
     QAudioSink* sink = m_sink;
@@ -243,45 +268,39 @@ void SoundPlayer::playFile(const std::string& path, bool loop)
         return;
     const std::uint64_t request = m_request;
     m_decoding = true;
-    auto* watcher = new QFutureWatcher<std::shared_ptr<Opened>>(this);
+    auto* watcher = new QFutureWatcher<std::shared_ptr<SoundStream>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, device, loop] {
         watcher->deleteLater();
         if (request != m_request)
             return; // replaced or stopped meanwhile
         m_decoding = false;
-        const std::shared_ptr<Opened> opened = watcher->result();
-        if (opened)
-            m_sound.play(device, opened->format, std::move(opened->frames), loop);
-        emit fileReady(opened != nullptr);
+        std::shared_ptr<SoundStream> sound = watcher->result();
+        const bool playable = sound != nullptr;
+        if (playable)
+            m_sound.play(device, std::move(sound), loop);
+        emit fileReady(playable);
     });
     // Opening reads only the file's header: it never keeps the program from ending.
     watcher->setFuture(QtConcurrent::run([path, device] { return openFile(path, device); }));
 }
 
-namespace {
-
-std::optional<QAudioFormat> toneFormat(const PcmBuffer& tone, const QAudioDevice& device)
-{
-    return chooseOutputFormat(tone.sampleRate, tone.channels, device);
-}
-
-} // namespace
-
 void SoundPlayer::playTone(BeepKind kind, bool loop)
 {
     stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    PcmBuffer tone = beepTone(kind, loop);
-    if (const std::optional<QAudioFormat> format = toneFormat(tone, device))
-        m_sound.play(device, *format, memoryFrames(std::move(tone)), loop);
+    if (!device.isNull()) {
+        if (std::shared_ptr<SoundStream> tone = makeStream(memoryFrames(beepTone(kind, loop)), device))
+            m_sound.play(device, std::move(tone), loop);
+    }
 }
 
 void SoundPlayer::beep(BeepKind kind)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    PcmBuffer tone = beepTone(kind, false);
-    if (const std::optional<QAudioFormat> format = toneFormat(tone, device))
-        m_beep.play(device, *format, memoryFrames(std::move(tone)), false);
+    if (!device.isNull()) {
+        if (std::shared_ptr<SoundStream> tone = makeStream(memoryFrames(beepTone(kind, false)), device))
+            m_beep.play(device, std::move(tone), false);
+    }
 }
 
 void SoundPlayer::stop()

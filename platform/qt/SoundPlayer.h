@@ -23,8 +23,8 @@ class QAudioSink;
 
 namespace kronalo {
 
-class FrameSource;
 class StreamSource;
+struct SoundStream;
 
 // One output stream: a sink pulling from a stream of the sound.
 class Voice final {
@@ -33,7 +33,7 @@ public:
     ~Voice();
     Q_DISABLE_COPY_MOVE(Voice)
 
-    void play(const QAudioDevice& device, const QAudioFormat& format, std::unique_ptr<FrameSource> frames, bool loop);
+    void play(const QAudioDevice& device, std::shared_ptr<SoundStream> sound, bool loop);
     void stop();
     bool isPlaying() const { return m_sink != nullptr; }
 
