@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kronalo {
 
@@ -37,8 +38,8 @@ enum class HelpCommand {
     Contents, // open the contents
 };
 
-// The primary screen: its full size, and where its top-left corner lies on the
-// desktop (not at 0,0 when another screen is left of or above it).
+// A screen: its full size, and where its top-left corner lies on the desktop
+// (not at 0,0 when another screen is left of or above it).
 struct ScreenSize {
     int width = 0;
     int height = 0;
@@ -58,8 +59,20 @@ public:
     virtual std::uint32_t tickCount() = 0;
     /** @return the local time of day as a fraction of a day, millisecond resolution. */
     virtual double timeOfDay() = 0;
+    /**
+     * @return how many times the local time zone has changed since start-up (the
+     * system's zone was replaced or TZ changed), so that a time of day that jumps
+     * for that reason can be told from one that runs on. A platform whose zone
+     * never changes keeps it at 0.
+     */
+    virtual std::uint32_t timeZoneChanges() { return 0; }
     /** @return the full size and the place of the primary screen in pixels. */
     virtual ScreenSize screenSize() = 0;
+    /**
+     * @return every screen of the desktop in the pixels window positions use,
+     * the primary first. A platform that knows of one screen has only it.
+     */
+    virtual std::vector<ScreenSize> screens() { return {screenSize()}; }
 
     /** Keep the window above others without moving, resizing or activating it. */
     virtual void setTopmost(WindowId window) = 0;

@@ -48,6 +48,8 @@ KRONALO_TEST_PACKAGES=(
     libglib2.0-bin libgtk-3-bin python3-xlib
     # the package's checkers: lintian, hardening-check (devscripts), man -l
     lintian devscripts man-db
+    # the time-zone test: zone files, and a private mount namespace to lay them over /etc/localtime
+    tzdata util-linux mount
     # a private accessibility bus and a client that reads it, as a screen reader does
     dbus dbus-bin at-spi2-core python3-pyatspi
     # the real screen reader, speaking into a file, and the Japanese locale it runs in

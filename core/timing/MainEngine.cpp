@@ -11,6 +11,7 @@
 #include "core/settings/PathRule.h"
 #include "core/settings/SettingKeys.h"
 #include "core/timing/FormatElapsed.h"
+#include "core/timing/WindowReach.h"
 
 namespace kronalo {
 
@@ -88,6 +89,7 @@ void MainEngine::FormCreate()
     if (loadFailure)
         std::rethrow_exception(loadFailure);
     SortChimeList();
+    m_timeZoneChanges = m_platform.timeZoneChanges();
     SelectNextChime();
 }
 
@@ -167,6 +169,7 @@ void MainEngine::AppRestore()
 
 void MainEngine::Timer1Timer()
 {
+    followTimeZone();
     m_captionBuffer.assign("Kronalo[");
     m_captionBuffer += formatTimeOfDay(m_platform.timeOfDay(), m_regional);
     m_captionBuffer += ']';
@@ -352,6 +355,12 @@ void MainEngine::LoadSettings()
     m_view.moveWindow(pos);
     pos.left = values.integer(SettingId::Left).value_or(pos.left);
     m_view.moveWindow(pos);
+    // A position saved for other screens would otherwise leave the window where
+    // it cannot be grabbed, and be saved back as it is at the close.
+    const WindowPos reachable =
+        reachablePosition(pos, m_view.windowWidth(), m_view.windowHeight(), m_platform.screens());
+    if (reachable.left != pos.left || reachable.top != pos.top)
+        m_view.moveWindow(reachable);
 
     m_state.ChimeWave = values.text(SettingId::ChimeWave);
     m_state.AlarmWave = values.text(SettingId::AlarmWave);
@@ -438,6 +447,20 @@ void MainEngine::SaveChimeList()
 void MainEngine::SortChimeList()
 {
     kronalo::SortChimeList(m_state.ChimeList, m_compare);
+}
+
+// A new zone moves the time of day at a stroke: chosen again as at start-up, the
+// next chime is the first one still ahead in the new zone, rather than every
+// entry the jump passed ringing one per tick, or none until the old time comes.
+void MainEngine::followTimeZone()
+{
+    const std::uint32_t changes = m_platform.timeZoneChanges();
+    if (changes == m_timeZoneChanges)
+        return;
+    m_timeZoneChanges = changes;
+    m_state.NextChimeIndex = 0;
+    m_state.NextChimeTime = 0.0;
+    SelectNextChime();
 }
 
 void MainEngine::SelectNextChime()

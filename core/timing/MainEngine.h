@@ -126,6 +126,7 @@ private:
     void alarmDuty();
     bool flashExpired(double now) const;
     void showNextChime(bool afterLast);
+    void followTimeZone();
     bool dataFileUnread() const;
     void writeBackChimeList(const std::string& previousDataFile, bool listEdited);
 
@@ -136,7 +137,8 @@ private:
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
     std::optional<SettingsLocation> m_settingsLocation;
-    std::string m_unreadDataFile; // a data file that exists but could not be read
+    std::string m_unreadDataFile;        // a data file that exists but could not be read
+    std::uint32_t m_timeZoneChanges = 0; // the platform's count when the next chime was chosen
 };
 
 } // namespace kronalo

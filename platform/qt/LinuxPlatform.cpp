@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/qt/LocaleSettings.h"
@@ -37,6 +38,36 @@ std::string readExecutablePath()
     }
 }
 
+// What the C library reads the local zone from: TZ, else the system's zone file
+// (through its link). glibc reads it once and then only when tzset() sees one
+// of these differ, so a zone changed while we run needs both.
+std::string timeZoneIdentity()
+{
+    std::string identity;
+    if (const char* tz = std::getenv("TZ"))
+        identity.append("TZ=").append(tz);
+    identity += '\n';
+    struct stat st {};
+    if (::stat("/etc/localtime", &st) == 0) {
+        for (const long long field :
+             {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+              static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)})
+            identity.append(std::to_string(field)).append(" ");
+    }
+    return identity;
+}
+
+std::uint64_t monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000U + static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
+}
+
+// How often the zone is looked at: a change shows within this, and a tick costs
+// no file look-up.
+constexpr std::uint64_t kZoneCheckMs = 1000;
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform(QObject* parent, SoundFactory makeSound)
@@ -44,6 +75,9 @@ LinuxPlatform::LinuxPlatform(QObject* parent, SoundFactory makeSound)
     , m_executablePath(readExecutablePath())
     , m_makeSound(std::move(makeSound))
 {
+    ::tzset();
+    m_zoneIdentity = timeZoneIdentity();
+    m_zoneCheckedMs = monotonicMs();
     readLocale();
     // The desktop announces a new locale to the application object.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -78,8 +112,29 @@ std::uint32_t LinuxPlatform::tickCount()
     return static_cast<std::uint32_t>(ms);
 }
 
+void LinuxPlatform::followTimeZone()
+{
+    const std::uint64_t now = monotonicMs();
+    if (now - m_zoneCheckedMs < kZoneCheckMs)
+        return;
+    m_zoneCheckedMs = now;
+    std::string identity = timeZoneIdentity();
+    if (identity == m_zoneIdentity)
+        return;
+    m_zoneIdentity = std::move(identity);
+    ::tzset();
+    ++m_zoneChanges;
+}
+
+std::uint32_t LinuxPlatform::timeZoneChanges()
+{
+    followTimeZone();
+    return m_zoneChanges;
+}
+
 double LinuxPlatform::timeOfDay()
 {
+    followTimeZone();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
@@ -96,6 +151,22 @@ ScreenSize LinuxPlatform::screenSize()
         return {};
     const QRect geometry = screen->geometry();
     return {geometry.width(), geometry.height(), geometry.left(), geometry.top()};
+}
+
+std::vector<ScreenSize> LinuxPlatform::screens()
+{
+    // Qt's geometry is in its own pixels, those of window positions, at any scale.
+    std::vector<ScreenSize> all;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        all.push_back(screenSize());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary)
+            continue;
+        const QRect geometry = screen->geometry();
+        all.push_back({geometry.width(), geometry.height(), geometry.left(), geometry.top()});
+    }
+    return all;
 }
 
 void LinuxPlatform::setTopmost(WindowId id)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QCollator>
 #include <QObject>
@@ -41,7 +42,9 @@ public:
 
     std::uint32_t tickCount() override;
     double timeOfDay() override;
+    std::uint32_t timeZoneChanges() override;
     ScreenSize screenSize() override;
+    std::vector<ScreenSize> screens() override;
 
     void setTopmost(WindowId window) override;
     void minimizeApplication() override;
@@ -75,6 +78,7 @@ private:
     QWidget* window(WindowId id) const;
     void readLocale();
     void applyIconName();
+    void followTimeZone();
 
     std::array<QPointer<QWidget>, 3> m_windows;
     // Read once: a program file replaced while we run reads as "... (deleted)" later.
@@ -85,6 +89,10 @@ private:
     HelpHandler m_helpHandler;
     RegionalSettings m_regional;
     QCollator m_collator;
+    // What the local zone was last seen as, and when it was last looked at.
+    std::string m_zoneIdentity;
+    std::uint64_t m_zoneCheckedMs = 0;
+    std::uint32_t m_zoneChanges = 0;
 };
 
 } // namespace kronalo

@@ -5,38 +5,32 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace kronalo {
 
 namespace {
 
-// One output sample of one channel at a fractional source frame: linear
+// One output sample of one channel between two source frames: linear
 // interpolation, and the channels mapped (mono spread, many mixed down to one).
-float sampleAt(const PcmBuffer& pcm, double position, int outChannel, int outChannels)
+float sampleBetween(const float* a, const float* b, float fraction, int inChannels, int outChannel, int outChannels)
 {
-    const std::size_t frames = pcm.frames();
-    const auto first = std::min(static_cast<std::size_t>(position), frames - 1);
-    const std::size_t second = std::min(first + 1, frames - 1);
-    const auto fraction = static_cast<float>(position - static_cast<double>(first));
-    const auto channels = static_cast<std::size_t>(pcm.channels);
-
-    auto channelValue = [&](std::size_t frame) -> float {
-        const float* row = pcm.samples.data() + frame * channels;
-        if (outChannels == 1 && pcm.channels > 1) {
+    auto channelValue = [&](const float* row) -> float {
+        if (outChannels == 1 && inChannels > 1) {
             float sum = 0.0f;
-            for (std::size_t c = 0; c < channels; ++c)
+            for (int c = 0; c < inChannels; ++c)
                 sum += row[c];
-            return sum / static_cast<float>(channels);
+            return sum / static_cast<float>(inChannels);
         }
-        if (pcm.channels == 1)
+        if (inChannels == 1)
             return row[0];
-        return outChannel < pcm.channels ? row[outChannel] : 0.0f;
+        return outChannel < inChannels ? row[outChannel] : 0.0f;
     };
-    const float a = channelValue(first);
-    if (first == second || fraction == 0.0f)
-        return a;
-    return a + (channelValue(second) - a) * fraction;
+    const float first = channelValue(a);
+    if (a == b || fraction == 0.0f)
+        return first;
+    return first + (channelValue(b) - first) * fraction;
 }
 
 void writeSample(char* out, QAudioFormat::SampleFormat format, float value)
@@ -84,13 +78,13 @@ void appendTone(std::vector<float>& samples, int rate, double hz, int ms)
 
 } // namespace
 
-std::optional<QAudioFormat> chooseOutputFormat(const PcmBuffer& pcm, const QAudioDevice& device)
+std::optional<QAudioFormat> chooseOutputFormat(int sampleRate, int channels, const QAudioDevice& device)
 {
     if (device.isNull())
         return std::nullopt;
     QAudioFormat own;
-    own.setSampleRate(pcm.sampleRate);
-    own.setChannelCount(pcm.channels);
+    own.setSampleRate(sampleRate);
+    own.setChannelCount(channels);
     own.setSampleFormat(QAudioFormat::Int16);
     if (device.isFormatSupported(own))
         return own;
@@ -100,26 +94,92 @@ std::optional<QAudioFormat> chooseOutputFormat(const PcmBuffer& pcm, const QAudi
     return preferred;
 }
 
-QByteArray renderPcm(const PcmBuffer& pcm, const QAudioFormat& format)
+PcmStream::PcmStream(FrameSource& source, const QAudioFormat& format) : m_source(source), m_format(format)
 {
     const int outRate = format.sampleRate();
-    const int outChannels = format.channelCount();
-    const int sampleBytes = format.bytesPerSample();
-    if (pcm.frames() == 0 || pcm.sampleRate <= 0 || outRate <= 0 || outChannels <= 0 || sampleBytes <= 0)
-        return {};
+    if (source.sampleRate() <= 0 || source.channels() <= 0 || outRate <= 0 || format.channelCount() <= 0
+        || format.bytesPerSample() <= 0)
+        return;
+    m_bytesPerFrame = format.channelCount() * format.bytesPerSample();
+    m_step = static_cast<double>(source.sampleRate()) / outRate;
+}
 
-    const auto inFrames = static_cast<double>(pcm.frames());
-    const double step = static_cast<double>(pcm.sampleRate) / outRate;
-    const auto outFrames = static_cast<qsizetype>(std::ceil(inFrames / step));
-    QByteArray out(outFrames * outChannels * sampleBytes, Qt::Uninitialized);
-    char* cursor = out.data();
-    for (qsizetype frame = 0; frame < outFrames; ++frame) {
-        const double position = static_cast<double>(frame) * step;
+qint64 PcmStream::expectedBytes() const
+{
+    const auto frames = static_cast<double>(m_source.expectedFrames());
+    return static_cast<qint64>(std::ceil(frames / m_step)) * m_bytesPerFrame;
+}
+
+void PcmStream::fillTo(std::uint64_t frame)
+{
+    constexpr std::size_t kReadFrames = 4096;
+    const auto channels = static_cast<std::size_t>(m_source.channels());
+    while (!m_dry && m_windowStart + m_window.size() / channels <= frame) {
+        const std::size_t held = m_window.size();
+        m_window.resize(held + kReadFrames * channels);
+        const std::size_t got = m_source.read(m_window.data() + held, kReadFrames);
+        m_window.resize(held + got * channels);
+        m_dry = got == 0;
+    }
+}
+
+std::size_t PcmStream::render(QByteArray& out, std::size_t frames)
+{
+    if (!valid())
+        return 0;
+    const int inChannels = m_source.channels();
+    const int outChannels = m_format.channelCount();
+    const int sampleBytes = m_format.bytesPerSample();
+    const auto channels = static_cast<std::size_t>(inChannels);
+    const qsizetype begin = out.size();
+    out.resize(begin + static_cast<qsizetype>(frames) * m_bytesPerFrame);
+    char* cursor = out.data() + begin;
+    std::size_t made = 0;
+    for (; made < frames; ++made, ++m_outFrame) {
+        const double position = static_cast<double>(m_outFrame) * m_step;
+        const auto first = static_cast<std::uint64_t>(position);
+        // Frames before this one are never needed again.
+        if (first > m_windowStart) {
+            const auto drop = std::min<std::uint64_t>(first - m_windowStart, m_window.size() / channels);
+            m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(drop * channels));
+            m_windowStart += drop;
+        }
+        fillTo(first + 1);
+        const std::uint64_t known = m_windowStart + m_window.size() / channels;
+        if (first >= known)
+            break; // past the last frame: the pass is over
+        const std::uint64_t second = std::min(first + 1, known - 1);
+        const float* a = m_window.data() + (first - m_windowStart) * channels;
+        const float* b = m_window.data() + (second - m_windowStart) * channels;
+        const auto fraction = static_cast<float>(position - static_cast<double>(first));
         for (int c = 0; c < outChannels; ++c) {
-            writeSample(cursor, format.sampleFormat(), sampleAt(pcm, position, c, outChannels));
+            writeSample(cursor, m_format.sampleFormat(), sampleBetween(a, b, fraction, inChannels, c, outChannels));
             cursor += sampleBytes;
         }
     }
+    out.resize(begin + static_cast<qsizetype>(made) * m_bytesPerFrame);
+    return made;
+}
+
+bool PcmStream::restart()
+{
+    if (!m_source.rewind())
+        return false;
+    m_outFrame = 0;
+    m_window.clear();
+    m_windowStart = 0;
+    m_dry = false;
+    return true;
+}
+
+QByteArray renderPcm(const PcmBuffer& pcm, const QAudioFormat& format)
+{
+    QByteArray out;
+    if (pcm.frames() == 0)
+        return out;
+    const std::unique_ptr<FrameSource> source = memoryFrames(pcm);
+    PcmStream stream(*source, format);
+    while (stream.render(out, 65536) > 0) {}
     return out;
 }
 

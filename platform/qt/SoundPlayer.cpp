@@ -2,9 +2,13 @@
 #include "platform/qt/SoundPlayer.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <QAudioSink>
@@ -19,71 +23,180 @@
 
 namespace kronalo {
 
-// Feeds the sink from memory; a looping source wraps round and never ends.
-class LoopingSource final : public QIODevice {
+namespace {
+
+// Sound is shaped this many frames at a time: some 50 ms at 44.1 kHz.
+constexpr std::size_t kChunkFrames = 2048;
+
+} // namespace
+
+// A sound ready to play: its frames, their shaping for the device under way,
+// and the first piece already shaped, so the sink has it at its first read.
+struct SoundStream {
+    SoundStream(std::unique_ptr<FrameSource> source, const QAudioFormat& outputFormat)
+        : frames(std::move(source))
+        , shaping(*frames, outputFormat)
+        , format(outputFormat)
+    {
+    }
+
+    std::unique_ptr<FrameSource> frames;
+    PcmStream shaping;
+    QAudioFormat format;
+    QByteArray first;
+};
+
+namespace {
+
+// Nothing when the device cannot take the sound or it holds no sound at all.
+std::shared_ptr<SoundStream> makeStream(std::unique_ptr<FrameSource> frames, const QAudioDevice& device)
+{
+    const std::optional<QAudioFormat> format = chooseOutputFormat(frames->sampleRate(), frames->channels(), device);
+    if (!format)
+        return nullptr;
+    auto sound = std::make_shared<SoundStream>(std::move(frames), *format);
+    if (!sound->shaping.valid() || sound->shaping.render(sound->first, kChunkFrames) == 0)
+        return nullptr;
+    return sound;
+}
+
+} // namespace
+
+// Feeds the sink from a thread that reads and shapes the sound a little ahead
+// of it. Only that little is ever held; a looping source starts the sound over
+// at its end and never ends.
+class StreamSource final : public QIODevice {
 public:
-    LoopingSource(QByteArray pcm, bool loop) : m_pcm(std::move(pcm)), m_loop(loop) {}
+    StreamSource(std::shared_ptr<SoundStream> sound, bool loop)
+        : m_sound(std::move(sound))
+        , m_loop(loop)
+        , m_capacity(std::max<qint64>(m_sound->format.bytesForDuration(kAheadUs),
+                                      kChunkFrames * m_sound->shaping.bytesPerFrame()))
+        , m_expected(m_sound->shaping.expectedBytes())
+        , m_buffer(m_sound->first)
+        , m_produced(m_buffer.size())
+    {
+        m_worker = std::thread([this] { produce(); });
+    }
+    ~StreamSource() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_worker.join(); // at most one piece of reading away
+    }
+    Q_DISABLE_COPY_MOVE(StreamSource)
 
     bool isSequential() const override { return true; }
+    // What is ready, and what the sound is still expected to give: the sink
+    // sizes its start-up buffer on it, so a short sound starts without waiting
+    // for more than it has.
     qint64 bytesAvailable() const override
     {
-        const qint64 own = m_loop ? m_pcm.size() : m_pcm.size() - m_pos;
-        return own + QIODevice::bytesAvailable();
+        const std::lock_guard lock(m_mutex);
+        const qint64 ready = m_buffer.size() - m_readPos;
+        const qint64 coming = m_ended ? 0 : std::max<qint64>(0, m_expected - m_produced);
+        return ready + coming + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_ended && m_readPos == m_buffer.size();
     }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        qint64 written = 0;
-        while (written < maxSize) {
-            if (m_pos == m_pcm.size()) {
-                if (!m_loop)
-                    break;
-                m_pos = 0;
-            }
-            const qint64 n = std::min(maxSize - written, m_pcm.size() - m_pos);
-            std::memcpy(data + written, m_pcm.constData() + m_pos, static_cast<std::size_t>(n));
-            written += n;
-            m_pos += n;
+        qint64 n = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            n = std::min(maxSize, m_buffer.size() - m_readPos);
+            std::memcpy(data, m_buffer.constData() + m_readPos, static_cast<std::size_t>(n));
+            m_readPos += n;
+            // Ran short: the sink stops asking until it is told there is more.
+            m_starved = n == 0 && !m_ended;
         }
-        return written;
+        m_wake.notify_all();
+        return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QByteArray m_pcm;
-    qint64 m_pos = 0;
-    bool m_loop;
+    static constexpr qint64 kAheadUs = 500000; // half a second of sound ready ahead
+
+    void produce()
+    {
+        QByteArray piece;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || m_buffer.size() - m_readPos < m_capacity; });
+                if (m_stopping)
+                    return;
+                // What the sink has taken is dropped before more is added.
+                if (m_readPos > 0) {
+                    m_buffer.remove(0, m_readPos);
+                    m_readPos = 0;
+                }
+            }
+            piece.clear();
+            bool more = renderPiece(piece);
+            bool tell = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_buffer.append(piece);
+                m_produced += piece.size();
+                m_ended = !more;
+                tell = m_starved || m_ended;
+                m_starved = false;
+            }
+            if (tell)
+                QMetaObject::invokeMethod(
+                    this, [this] { emit readyRead(); }, Qt::QueuedConnection);
+            if (!more)
+                return;
+        }
+    }
+
+    // One piece of the sound; false once it is over.
+    bool renderPiece(QByteArray& piece)
+    {
+        try {
+            PcmStream& shaping = m_sound->shaping;
+            if (shaping.render(piece, kChunkFrames) > 0)
+                return true;
+            return m_loop && shaping.restart() && shaping.render(piece, kChunkFrames) > 0;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+
+    const std::shared_ptr<SoundStream> m_sound; // shaped by the worker only
+    const bool m_loop;
+    const qint64 m_capacity;
+    const qint64 m_expected;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QByteArray m_buffer;   // shaped bytes; the sink has taken those before m_readPos
+    qint64 m_produced = 0; // bytes of the sound shaped so far
+    qint64 m_readPos = 0;
+    bool m_ended = false;
+    bool m_starved = false;
+    bool m_stopping = false;
+    std::thread m_worker;
 };
 
 namespace {
 
-struct Prepared {
-    QAudioFormat format;
-    QByteArray pcm;
-};
-
-std::optional<Prepared> prepare(const PcmBuffer& pcm, const QAudioDevice& device)
+std::shared_ptr<SoundStream> openFile(const std::string& path, const QAudioDevice& device)
 {
-    const std::optional<QAudioFormat> format = chooseOutputFormat(pcm, device);
-    if (!format)
-        return std::nullopt;
-    QByteArray bytes = renderPcm(pcm, *format);
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return Prepared{*format, std::move(bytes)};
-}
-
-std::optional<Prepared> prepareFile(const std::string& path, const QAudioDevice& device)
-{
-    try {
-        const std::optional<PcmBuffer> pcm = decodeSoundFile(path);
-        if (!pcm)
-            return std::nullopt;
-        return prepare(*pcm, device);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt; // too big to hold: play nothing
-    }
+    std::unique_ptr<FrameSource> frames = openSoundFile(path);
+    if (!frames)
+        return nullptr;
+    return makeStream(std::move(frames), device);
 }
 
 } // namespace
@@ -98,10 +211,11 @@ Voice::~Voice()
     delete m_source;
 }
 
-void Voice::play(const QAudioDevice& device, const QAudioFormat& format, const QByteArray& pcm, bool loop)
+void Voice::play(const QAudioDevice& device, std::shared_ptr<SoundStream> sound, bool loop)
 {
     stop();
-    m_source = new LoopingSource(pcm, loop);
+    const QAudioFormat format = sound->format;
+    m_source = new StreamSource(std::move(sound), loop);
     m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_sink = new QAudioSink(device, format);
     QAudioSink* sink = m_sink;
@@ -141,8 +255,8 @@ SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
 SoundPlayer::~SoundPlayer()
 {
-    // Deleting a sink spins the event loop; a decode finishing then must find
-    // its request stale and leave the voices alone.
+    // Deleting a sink spins the event loop; a file opening then must find its
+    // request stale and leave the voices alone.
     ++m_request;
 }
 
@@ -154,33 +268,39 @@ void SoundPlayer::playFile(const std::string& path, bool loop)
         return;
     const std::uint64_t request = m_request;
     m_decoding = true;
-    auto* watcher = new QFutureWatcher<std::optional<Prepared>>(this);
+    auto* watcher = new QFutureWatcher<std::shared_ptr<SoundStream>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, device, loop] {
         watcher->deleteLater();
         if (request != m_request)
             return; // replaced or stopped meanwhile
         m_decoding = false;
-        const std::optional<Prepared> prepared = watcher->result();
-        if (prepared)
-            m_sound.play(device, prepared->format, prepared->pcm, loop);
-        emit fileReady(prepared.has_value());
+        std::shared_ptr<SoundStream> sound = watcher->result();
+        const bool playable = sound != nullptr;
+        if (playable)
+            m_sound.play(device, std::move(sound), loop);
+        emit fileReady(playable);
     });
-    watcher->setFuture(QtConcurrent::run([path, device] { return prepareFile(path, device); }));
+    // Opening reads only the file's header: it never keeps the program from ending.
+    watcher->setFuture(QtConcurrent::run([path, device] { return openFile(path, device); }));
 }
 
 void SoundPlayer::playTone(BeepKind kind, bool loop)
 {
     stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (const std::optional<Prepared> prepared = prepare(beepTone(kind, loop), device))
-        m_sound.play(device, prepared->format, prepared->pcm, loop);
+    if (!device.isNull()) {
+        if (std::shared_ptr<SoundStream> tone = makeStream(memoryFrames(beepTone(kind, loop)), device))
+            m_sound.play(device, std::move(tone), loop);
+    }
 }
 
 void SoundPlayer::beep(BeepKind kind)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (const std::optional<Prepared> prepared = prepare(beepTone(kind, false), device))
-        m_beep.play(device, prepared->format, prepared->pcm, false);
+    if (!device.isNull()) {
+        if (std::shared_ptr<SoundStream> tone = makeStream(memoryFrames(beepTone(kind, false)), device))
+            m_beep.play(device, std::move(tone), false);
+    }
 }
 
 void SoundPlayer::stop()

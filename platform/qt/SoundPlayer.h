@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one sound at a time, once or looped, without ever holding up the GUI
-// thread: files are decoded on a worker and a newer request drops an older
-// result. Beeps have a voice of their own, so a chime's beep never silences
-// a looping alarm.
+// thread: a file is opened on a worker (a newer request drops an older one) and
+// then streamed, read and shaped a little ahead of the sound server on a thread
+// of its own, so a sound of any size costs the same small memory and starts at
+// once. Beeps have a voice of their own, so a chime's beep never silences a
+// looping alarm.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +23,23 @@ class QAudioSink;
 
 namespace kronalo {
 
-class LoopingSource;
+class StreamSource;
+struct SoundStream;
 
-// One output stream: a sink pulling from an in-memory buffer.
+// One output stream: a sink pulling from a stream of the sound.
 class Voice final {
 public:
     Voice() = default;
     ~Voice();
     Q_DISABLE_COPY_MOVE(Voice)
 
-    void play(const QAudioDevice& device, const QAudioFormat& format, const QByteArray& pcm, bool loop);
+    void play(const QAudioDevice& device, std::shared_ptr<SoundStream> sound, bool loop);
     void stop();
     bool isPlaying() const { return m_sink != nullptr; }
 
 private:
     QAudioSink* m_sink = nullptr;
-    LoopingSource* m_source = nullptr;
+    StreamSource* m_source = nullptr;
 };
 
 class SoundPlayer final : public QObject, public SoundOutput {
@@ -55,7 +58,7 @@ public:
     bool isDecoding() const override { return m_decoding; }
 
 signals:
-    /** A file's decode has finished; started tells whether it now plays. */
+    /** A file has been opened, or found unplayable; started tells whether it now plays. */
     void fileReady(bool started);
 
 private:

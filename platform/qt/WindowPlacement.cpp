@@ -344,7 +344,15 @@ void WindowPlacement::applyPendingPosition()
     m_pendingOuterPos.reset();
     if (m_window.pos() != p)
         m_window.move(p);
-    moveToTheDisplayPixel(p);
+    if (nativeScale() != 1.0) {
+        moveToTheDisplayPixel(p);
+    } else if (onX11()) {
+        // Qt may not have heard yet where the window manager put the window, and
+        // then takes it to be at p already; and a window manager may place a
+        // window that asked for 0,0 as one that asked for nothing. Asked of the
+        // window manager itself, the place holds.
+        moveFrameNative(m_window, p, nativeMargins());
+    }
 }
 
 } // namespace kronalo

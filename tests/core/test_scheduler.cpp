@@ -97,6 +97,37 @@ TEST_F(SchedulerTest, SwitchedOffKeepsThePointerAndFiresTheMissedOnesOnePerTick)
     EXPECT_EQ(view.chimeCaption, "Chime:12:00:00");
 }
 
+// A new time zone moves the time of day at a stroke. Forward, the entries it
+// jumped over do not ring in a burst; back, those ahead again ring at their time.
+TEST_F(SchedulerTest, ANewTimeZoneChoosesTheNextChimeAgainAsAtStartUp)
+{
+    startAt(10, 0, 0, 0, "09:00:00=a\r\n12:00:00=b\r\n15:00:00=c\r\n20:00:00=d\r\n");
+    EXPECT_EQ(view.chimeCaption, "Chime:12:00:00");
+
+    platform.setTimeOfDay(19, 0, 0); // nine hours east
+    ++platform.zoneChanges;
+    tick(5);
+    EXPECT_EQ(fired(), 0);
+    EXPECT_EQ(view.chimeCaption, "Chime:20:00:00");
+    EXPECT_EQ(view.chimeHint, "d");
+
+    platform.setTimeOfDay(10, 0, 0); // and back
+    ++platform.zoneChanges;
+    tick();
+    EXPECT_EQ(view.chimeCaption, "Chime:12:00:00");
+    platform.setTimeOfDay(11, 59, 59, 950);
+    tick(2);
+    EXPECT_EQ(fired(), 1);
+    EXPECT_EQ(view.chimeCaption, "Chime:15:00:00");
+
+    // The same jump without a zone change is the clock running on: the passed
+    // entries ring one per tick, as always.
+    platform.setTimeOfDay(21, 0, 0);
+    tick(3);
+    EXPECT_EQ(fired(), 3);
+    EXPECT_EQ(view.chimeCaption, "Chime:No");
+}
+
 TEST_F(SchedulerTest, ChimeSoundPlaysTheFileOnceInsteadOfTheBeep)
 {
     startAt(8, 59, 59, 950, "09:00:00=a\r\n");

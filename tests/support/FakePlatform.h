@@ -18,7 +18,10 @@ public:
     // Both clocks are set by the test; advance() moves them together.
     std::uint32_t tick = 0;
     long long dayMs = 9 * 3600000LL; // time of day in ms (may be set past midnight: it wraps)
+    std::uint32_t zoneChanges = 0;   // a test that moves the zone moves dayMs and counts it here
     ScreenSize screen{1024, 768};
+    // The other screens, right or left of or above the primary.
+    std::vector<ScreenSize> otherScreens;
     RegionalSettings regional;
     std::string exePath = "/opt/kronalo/kronalo";
     // Unset unless a test sets it: the real configuration folder is never touched.
@@ -55,7 +58,14 @@ public:
 
     std::uint32_t tickCount() override { return tick; }
     double timeOfDay() override { return static_cast<double>(dayMs % 86400000LL) / 86400000.0; }
+    std::uint32_t timeZoneChanges() override { return zoneChanges; }
     ScreenSize screenSize() override { return screen; }
+    std::vector<ScreenSize> screens() override
+    {
+        std::vector<ScreenSize> all{screen};
+        all.insert(all.end(), otherScreens.begin(), otherScreens.end());
+        return all;
+    }
     void setTopmost(WindowId w) override { topmostRequests.push_back(w); }
     void minimizeApplication() override
     {

@@ -33,16 +33,6 @@ def setUpModule():
     display = unittest.enterModuleContext(harness.Display())
 
 
-def set_dpi(dpi: int) -> None:
-    """Xft.dpi as a desktop's settings daemon publishes it, read by programs when they start."""
-    text = f"Xft.dpi:\t{dpi}\n"
-    display.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text)
-    out = display.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8x", "RESOURCE_MANAGER")
-    published = bytes(int(v, 16) for v in out.partition("=")[2].split(","))
-    if published != text.encode():
-        raise harness.HarnessError(f"RESOURCE_MANAGER holds {published!r}, not {text!r}")
-
-
 def wayland_plugin_installed() -> bool:
     folders = glob.glob("/usr/lib/*/qt6/plugins") + glob.glob("/usr/lib/qt6/plugins")
     if shutil.which("qtpaths6"):
@@ -120,7 +110,7 @@ class WaylandSessionTest(unittest.TestCase):
         return program
 
     def test_with_xwayland_the_window_is_placed_and_kept_above(self):
-        set_dpi(96)
+        display.set_dpi(96)
         program = self.program(self.WAYLAND).start()
         window = program.window()
 
@@ -190,7 +180,7 @@ class HighDensityTest(unittest.TestCase):
         seen = {}
         for dpi in (96, 192):
             with self.subTest(dpi=dpi):
-                set_dpi(dpi)
+                display.set_dpi(dpi)
                 with harness.Program(display) as program:  # one window at a time in the corner
                     window = program.start().window()
                     outer = at_screen_corner(window)
@@ -211,7 +201,7 @@ class HighDensityTest(unittest.TestCase):
         for dpi in (96, 192):
             with self.subTest(dpi=dpi):
                 scale = dpi // 96
-                set_dpi(dpi)
+                display.set_dpi(dpi)
                 with harness.Program(display) as program:
                     window = program.start().window()
                     normal = at_screen_corner(window)
@@ -248,7 +238,7 @@ class CentredWindowsTest(unittest.TestCase):
         for dpi in (96, 192):
             scale = dpi // 96
             at = lambda point: (point[0] * scale, point[1] * scale)  # noqa: E731
-            set_dpi(dpi)
+            display.set_dpi(dpi)
             with self.subTest(dpi=dpi, window="countdown"), harness.Program(display) as program:
                 program.write_ini("[Data]\nCountDown=9\n")
                 main = program.start().settled_window()

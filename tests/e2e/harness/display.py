@@ -99,6 +99,15 @@ class Display(Service):
                                f"{result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode("utf-8", "replace")
 
+    def set_dpi(self, dpi: int) -> None:
+        """Xft.dpi as a desktop's settings daemon publishes it, read by programs when they start."""
+        text = f"Xft.dpi:\t{dpi}\n"
+        self.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text)
+        out = self.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8x", "RESOURCE_MANAGER")
+        published = bytes(int(v, 16) for v in out.partition("=")[2].split(","))
+        if published != text.encode():
+            raise HarnessError(f"RESOURCE_MANAGER holds {published!r}, not {text!r}")
+
     def screenshot(self, path: str | os.PathLike) -> None:
         """Saves the whole screen as an image (PNG for a .png name)."""
         self.run("import", "-window", "root", "-silent", str(path))

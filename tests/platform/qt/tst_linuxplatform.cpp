@@ -46,6 +46,8 @@ private slots:
     void compareTextIgnoresCaseUnderTheLocale();
     void clocksCountMillisecondsOfLocalTime();
     void screenIsThePrimaryOneWhereverItLies();
+    void screensAreEveryScreenThePrimaryFirst();
+    void aNewTimeZoneIsFollowedWithinASecond();
     void topmostOnAShownWindowKeepsItShown();
     void topmostBeforeShowingGoesWithTheWindow();
     void restoreReportsWhetherItWasMinimised();
@@ -94,6 +96,37 @@ void TestLinuxPlatform::screenIsThePrimaryOneWhereverItLies()
     QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height), QGuiApplication::primaryScreen()->geometry());
     if (qEnvironmentVariableIsSet("KRONALO_OFFSET_SCREEN"))
         QCOMPARE(QRect(screen.left, screen.top, screen.width, screen.height), QRect(1920, 56, 1280, 1024));
+}
+
+void TestLinuxPlatform::screensAreEveryScreenThePrimaryFirst()
+{
+    LinuxPlatform platform;
+    QList<QRect> got;
+    for (const ScreenSize& s : platform.screens())
+        got.append(QRect(s.left, s.top, s.width, s.height));
+    QList<QRect> expected{QGuiApplication::primaryScreen()->geometry()};
+    if (qEnvironmentVariableIsSet("KRONALO_OFFSET_SCREEN"))
+        expected = {QRect(1920, 56, 1280, 1024), QRect(0, 0, 1920, 1080)};
+    QCOMPARE(got, expected);
+}
+
+// The C library reads the zone once; a zone changed while we run must still show.
+void TestLinuxPlatform::aNewTimeZoneIsFollowedWithinASecond()
+{
+    const QByteArray zone = qgetenv("TZ");
+    LinuxPlatform platform;
+    const std::uint32_t changes = platform.timeZoneChanges();
+    const double before = platform.timeOfDay() * 86400000.0;
+    qputenv("TZ", "UTC0");
+    QTRY_VERIFY_WITH_TIMEOUT(platform.timeZoneChanges() == changes + 1, 3000);
+    const double after = platform.timeOfDay() * 86400000.0;
+    qputenv("TZ", zone);
+    // Nine hours west, give or take the time the test took.
+    const double moved = std::fmod(before - after + 86400000.0, 86400000.0);
+    QVERIFY2(std::abs(moved - 9 * 3600000.0) < 5000.0, qPrintable(QString::number(moved)));
+    QTRY_VERIFY_WITH_TIMEOUT(platform.timeZoneChanges() == changes + 2, 3000);
+    QTest::qWait(1500);
+    QCOMPARE(platform.timeZoneChanges(), changes + 2); // an unchanged zone is not a change
 }
 
 void TestLinuxPlatform::clocksCountMillisecondsOfLocalTime()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <QAudioFormat>
@@ -107,6 +108,8 @@ private slots:
     void truncatedFileKeepsTheFramesItHolds();
     void renderShapesSamplesForTheDevice_data();
     void renderShapesSamplesForTheDevice();
+    void streamingGivesTheWholeRenderPieceByPiece_data();
+    void streamingGivesTheWholeRenderPieceByPiece();
     void beepsAreShortCleanAndDistinct();
 
 private:
@@ -269,6 +272,56 @@ void TestSound::renderShapesSamplesForTheDevice()
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (std::abs(got[i] - expected[i]) > tolerance)
             QFAIL(qPrintable(u"sample %1: %2 instead of %3"_s.arg(i).arg(got[i]).arg(expected[i])));
+    }
+}
+
+void TestSound::streamingGivesTheWholeRenderPieceByPiece_data()
+{
+    QTest::addColumn<int>("inRate");
+    QTest::addColumn<int>("inChannels");
+    QTest::addColumn<int>("outRate");
+    QTest::addColumn<int>("outChannels");
+    QTest::addColumn<int>("piece");
+
+    // Pieces that end inside and across the reader's own blocks, and resampling
+    // whose interpolation spans them.
+    QTest::addRow("same shape, one frame at a time") << 8000 << 1 << 8000 << 1 << 1;
+    QTest::addRow("22.05 kHz stereo to 44.1 kHz, odd pieces") << 22050 << 2 << 44100 << 2 << 997;
+    QTest::addRow("48 kHz stereo to 44.1 kHz mono") << 48000 << 2 << 44100 << 1 << 4096;
+    QTest::addRow("11.025 kHz mono to 48 kHz 5.1") << 11025 << 1 << 48000 << 6 << 3000;
+}
+
+void TestSound::streamingGivesTheWholeRenderPieceByPiece()
+{
+    QFETCH(int, inRate);
+    QFETCH(int, inChannels);
+    QFETCH(int, outRate);
+    QFETCH(int, outChannels);
+    QFETCH(int, piece);
+    // Longer than the reader's blocks, and not a multiple of them.
+    constexpr int frames = 10007;
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".wav");
+    QVERIFY(writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, inRate, inChannels, pattern(frames, inChannels)));
+    QAudioFormat format;
+    format.setSampleRate(outRate);
+    format.setChannelCount(outChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    const std::optional<PcmBuffer> whole = decodeSoundFile(QFile::encodeName(path).toStdString());
+    QVERIFY(whole);
+    const QByteArray expected = renderPcm(*whole, format);
+    QVERIFY(!expected.isEmpty());
+
+    const std::unique_ptr<FrameSource> source = openSoundFile(QFile::encodeName(path).toStdString());
+    QVERIFY(source);
+    PcmStream stream(*source, format);
+    QCOMPARE(stream.expectedBytes(), expected.size());
+    // Twice: a looped sound starts over with the same bytes.
+    for (int pass = 0; pass < 2; ++pass) {
+        QByteArray streamed;
+        while (stream.render(streamed, static_cast<std::size_t>(piece)) > 0) {}
+        QCOMPARE(streamed.size(), expected.size());
+        QVERIFY2(streamed == expected, "the streamed bytes differ from the whole render");
+        QVERIFY(stream.restart());
     }
 }
 

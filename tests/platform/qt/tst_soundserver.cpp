@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sndfile.h>
 
@@ -32,6 +33,7 @@ private slots:
     void unplayableFileSilencesTheOldSound();
     void emptyNameLoopsTheQuestionBeep();
     void onlyTheNewestDecodePlays();
+    void aHugeFileStartsAtOnceAndStops();
 
 private:
     std::string writeTone(const QString& name, double seconds, int format, int rate, int channels);
@@ -171,6 +173,50 @@ void TestSoundServer::onlyTheNewestDecodePlays()
     QTest::qWait(300);
     QCOMPARE(ready.count(), 1);                                    // the first file's decode was dropped
     QTRY_VERIFY_WITH_TIMEOUT(!platform.sound().isPlaying(), 5000); // the one-shot, not the loop
+}
+
+void TestSoundServer::aHugeFileStartsAtOnceAndStops()
+{
+    // 2 GB of WAV: half a second of tone, then silence the file system does not
+    // store. Read whole, it took most of a minute and gigabytes before a sound.
+    const QString path = m_dir.filePath(u"huge.wav"_s);
+    constexpr int rate = 44100;
+    constexpr quint32 dataBytes = 2000000000u;
+    QByteArray header(44, '\0');
+    char* h = header.data();
+    std::memcpy(h, "RIFF", 4);
+    qToLittleEndian<quint32>(36 + dataBytes, h + 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    qToLittleEndian<quint32>(16, h + 16);
+    qToLittleEndian<quint16>(1, h + 20); // PCM
+    qToLittleEndian<quint16>(1, h + 22); // mono
+    qToLittleEndian<quint32>(rate, h + 24);
+    qToLittleEndian<quint32>(rate * 2, h + 28);
+    qToLittleEndian<quint16>(2, h + 32);
+    qToLittleEndian<quint16>(16, h + 34);
+    std::memcpy(h + 36, "data", 4);
+    qToLittleEndian<quint32>(dataBytes, h + 40);
+    QByteArray tone(rate, '\0'); // half a second of 16-bit samples
+    for (int i = 0; i < rate / 2; ++i)
+        qToLittleEndian<qint16>(static_cast<qint16>(12000 * std::sin(2 * M_PI * 440.0 * i / rate)),
+                                tone.data() + 2 * i);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(header + tone) == header.size() + tone.size());
+    QVERIFY(file.resize(44 + qint64{dataBytes}));
+    file.close();
+
+    {
+        LinuxPlatform platform(nullptr, makeSoundPlayer);
+        platform.playSound(QFile::encodeName(path).toStdString(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(peakSince(0) > 8000, 5000);
+        QVERIFY(platform.sound().isPlaying()); // the silence goes on
+        platform.stopSound();
+        QVERIFY(!platform.sound().isPlaying());
+        platform.playSound(QFile::encodeName(path).toStdString(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(platform.sound().isPlaying(), 5000);
+    } // the platform goes while the file plays: nothing waits for the rest of it
+    waitQuiet();
 }
 
 QTEST_MAIN(TestSoundServer)
