@@ -5,7 +5,8 @@ The data file holds 2,000 lines that are no chimes. The start-up reports the
 first; from then on every tick fires the next line's chime and fails to read the
 time of the line after it. At most one report may be open at any moment, the
 ticks go on underneath it (the caption clock keeps moving), and once the report
-is closed the next failure is reported again.
+is closed the next failure is reported again. The harness refuses a display on
+which a key was left down by accident.
 """
 
 from __future__ import annotations
@@ -33,13 +34,21 @@ class HeartbeatReportsTest(unittest.TestCase):
         cls.display = cls.enterClassContext(harness.Display())
 
     def reports(self, program: harness.Program) -> list[int]:
-        return [w.id for w in program.windows() if w.title() == REPORT_TITLE]
+        return [w.id for w in program.dialogs(REPORT_TITLE)]
+
+    def start_with_bad_lines(self) -> harness.Program:
+        program = harness.Program(self.display)
+        self.enterContext(program)
+        program.write_ini("")
+        program.dat_path.write_bytes(b"".join(b"line %d is no chime\r\n" % i for i in range(LINES)))
+        return program.start()
 
     def press_enter(self, wid: int) -> None:
         self.display.run("xdotool", "windowactivate", "--sync", str(wid))
         self.display.run("xdotool", "key", "Return")
 
-    def watch(self, program: harness.Program, main: harness.Window, seconds: float) -> tuple[set[int], set[str]]:
+    def watch(self, program: harness.Program, main: harness.Window | None,
+              seconds: float) -> tuple[set[int], set[str]]:
         """The reports and captions seen over a while, checking at every look that at most one is open."""
         seen: set[int] = set()
         captions: set[str] = set()
@@ -48,16 +57,13 @@ class HeartbeatReportsTest(unittest.TestCase):
             open_now = self.reports(program)
             self.assertLessEqual(len(open_now), 1, f"reports open at once: {open_now}")
             seen.update(open_now)
-            captions.add(main.title())
+            if main is not None:
+                captions.add(main.title())
             time.sleep(0.1)
         return seen, captions
 
     def test_one_report_at_a_time_while_the_ticks_go_on(self):
-        program = harness.Program(self.display)
-        self.enterContext(program)
-        program.write_ini("")
-        program.dat_path.write_bytes(b"".join(b"line %d is no chime\r\n" % i for i in range(LINES)))
-        program.start()
+        program = self.start_with_bad_lines()
 
         # The start-up's own report comes before the main window.
         self.press_enter(harness.wait_until(lambda: self.reports(program), 30, "the start-up's report")[0])
@@ -79,6 +85,19 @@ class HeartbeatReportsTest(unittest.TestCase):
         # The program still ends on request with a report open.
         program.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait_exit(15), 0, program.log())
+
+    def test_the_harness_refuses_a_key_left_down(self):
+        program = harness.Program(self.display)
+        self.enterContext(program)
+        self.display.run("xdotool", "keydown", "space")
+        try:
+            with self.assertRaisesRegex(harness.HarnessError, "keys held down.*space"):
+                program.start()
+            with self.assertRaisesRegex(harness.HarnessError, "keys held down.*space"):
+                harness.keys(self.display, "Tab")
+        finally:
+            self.display.run("xdotool", "keyup", "space")
+        self.assertEqual(self.display.keys_down(), [])
 
 
 if __name__ == "__main__":

@@ -31,7 +31,8 @@ from .program import _unescape_xprop  # noqa: F401
 from .sound import (SOUND_TOOLS, Recording, Sound, SoundServer, SoundTestCase, find_sounds, recording_clock,
                     write_tone_wav)
 from .steps import (MAIN_BORDER, SETTINGS_ALARM_SOUND_TEST, SETTINGS_BUTTON, SETTINGS_OK, SETTINGS_TITLE,
-                    add_chime, confirm_settings, fill_alarm, keys, open_settings, type_text, wait_active)
+                    add_chime, confirm_settings, fill_alarm, hold_key, keys, open_settings, type_text,
+                    wait_active)
 
 __all__ = [
     "COMMAND_TIMEOUT", "HarnessError", "require_tools", "wait_until",
@@ -41,5 +42,5 @@ __all__ = [
     "SOUND_TOOLS", "Recording", "Sound", "SoundServer", "SoundTestCase", "find_sounds", "recording_clock",
     "write_tone_wav",
     "MAIN_BORDER", "SETTINGS_ALARM_SOUND_TEST", "SETTINGS_BUTTON", "SETTINGS_OK", "SETTINGS_TITLE",
-    "add_chime", "confirm_settings", "fill_alarm", "keys", "open_settings", "type_text", "wait_active",
+    "add_chime", "confirm_settings", "fill_alarm", "hold_key", "keys", "open_settings", "type_text", "wait_active",
 ]
