@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/qt/TextCodec.h"
+#include "ui/shared/KeyAnswerFilter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,6 +47,8 @@ QMessageBox* makeBox(Platform& platform, QWidget* parent, const QString& reportT
     auto* box = new QMessageBox(QMessageBox::Critical, fromUtf8(platform.applicationTitle()),
                                 shownReportText(reportText), QMessageBox::Ok, parent);
     box->setObjectName(u"ErrorReport"_s);
+    // Only a key pressed for the report answers it, never one held from before.
+    new KeyAnswerFilter(*box);
     return box;
 }
 

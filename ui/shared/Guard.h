@@ -28,7 +28,8 @@ QString currentFailureText();
 
 // The standard error report: a modal box with the stop icon and one OK button,
 // captioned with the application title of this moment. It returns when the box
-// is closed.
+// is closed. Only a key pressed and let go while the box has the focus answers
+// it (KeyAnswerFilter), never one held down from before.
 void showErrorReport(Platform& platform, QWidget* parent, const QString& reportText);
 
 // The same box for a heartbeat tick's failure. It opens without a nested event

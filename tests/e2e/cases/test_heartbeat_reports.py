@@ -5,8 +5,9 @@ The data file holds 2,000 lines that are no chimes. The start-up reports the
 first; from then on every tick fires the next line's chime and fails to read the
 time of the line after it. At most one report may be open at any moment, the
 ticks go on underneath it (the caption clock keeps moving), and once the report
-is closed the next failure is reported again. The harness refuses a display on
-which a key was left down by accident.
+is closed the next failure is reported again. A key held down on the desktop
+answers none of these reports, and the harness refuses a display on which a key
+was left down by accident.
 """
 
 from __future__ import annotations
@@ -85,6 +86,27 @@ class HeartbeatReportsTest(unittest.TestCase):
         # The program still ends on request with a report open.
         program.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait_exit(15), 0, program.log())
+
+    def test_a_key_held_down_answers_no_report(self):
+        # Return held since before the start: the server repeats it into each report as it takes the focus.
+        with harness.hold_key(self.display, "Return"):
+            program = self.start_with_bad_lines()
+            startup = harness.Window(self.display, harness.wait_until(lambda: self.reports(program), 30,
+                                                                      "the start-up's report")[0])
+            harness.wait_active(startup)
+            seen, _ = self.watch(program, None, 2)
+            self.assertEqual(seen, {startup.id}, "the start-up's report stays while Return repeats")
+            self.assertEqual(self.reports(program), [startup.id])
+            startup.close()  # its close box, which Return does not touch
+            main = program.window(MAIN_CAPTION, timeout=30)
+            tick = harness.wait_until(lambda: self.reports(program), 5, "the first tick's report")[0]
+            harness.wait_active(harness.Window(self.display, tick))
+            seen, captions = self.watch(program, main, 2)
+            self.assertEqual(seen, {tick}, "the heartbeat's report stays while Return repeats")
+            self.assertGreaterEqual(len(captions), 2, f"the caption clock moves under the report: {captions}")
+        # Letting go of a key held since before the report opened is no answer either.
+        time.sleep(0.3)
+        self.assertEqual(self.reports(program), [tick])
 
     def test_the_harness_refuses_a_key_left_down(self):
         program = harness.Program(self.display)
