@@ -5,9 +5,9 @@ The data file holds 2,000 lines that are no chimes. The start-up reports the
 first; from then on every tick fires the next line's chime and fails to read the
 time of the line after it. At most one report may be open at any moment, the
 ticks go on underneath it (the caption clock keeps moving), and once the report
-is closed the next failure is reported again. A key held down on the desktop
-answers none of these reports, and the harness refuses a display on which a key
-was left down by accident.
+is closed the next failure is reported again; minimised, it is brought back. A
+key held down on the desktop answers none of these reports, and the harness
+refuses a display on which a key was left down by accident.
 """
 
 from __future__ import annotations
@@ -74,6 +74,13 @@ class HeartbeatReportsTest(unittest.TestCase):
         seen, captions = self.watch(program, main, 3)
         self.assertEqual(seen, {first}, "the same report stays open, and no other opens")
         self.assertGreaterEqual(len(captions), 2, f"the caption clock moves under the report: {captions}")
+
+        # The window manager minimises the report with its main window; the next
+        # failure, not reported because the report is open, brings it back.
+        self.display.run("xdotool", "windowminimize", "--sync", str(main.id))
+        harness.wait_until(lambda: first in self.reports(program), 5, "the report back on screen")
+        seen, _ = self.watch(program, main, 1)
+        self.assertEqual(seen, {first})
 
         # Closed, it lets the next failure be reported.
         self.press_enter(first)
