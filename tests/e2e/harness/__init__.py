@@ -8,11 +8,11 @@ missing tool raises an error rather than skipping: a skipped end-to-end test
 would hide a broken set-up.
 
 The parts: common (errors, waiting, scratch folders), display (Xvfb and
-openbox), sound (PulseAudio with a null sink, recordings, tones), bus (a D-Bus
-session bus), accessibility (an AT-SPI bus with a screen reader announced),
-program (the binary in a folder of its own and its windows),
-steps (keys and the settings dialog as a person uses them). Case files import the package and use the names
-below; `python3 -m harness` runs any command on a display of its own (see
+openbox, and the keys its server holds down), sound (PulseAudio with a null
+sink, recordings, tones), bus (a D-Bus session bus), accessibility (an AT-SPI
+bus with a screen reader announced), program (the binary in a folder of its own
+and its windows), steps (keys, a key held down, and the settings dialog as a
+person uses them). Case files import the package and use the names below; `python3 -m harness` runs any command on a display of its own (see
 __main__.py).
 
 Environment:
