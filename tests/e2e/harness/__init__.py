@@ -12,7 +12,8 @@ openbox, and the keys its server holds down), sound (PulseAudio with a null
 sink, recordings, tones), bus (a D-Bus session bus), accessibility (an AT-SPI
 bus with a screen reader announced), program (the binary in a folder of its own
 and its windows), steps (keys, a key held down, and the settings dialog as a
-person uses them). Case files import the package and use the names below; `python3 -m harness` runs any command on a display of its own (see
+person uses them). Case files import the package and use the names below;
+`python3 -m harness` runs any command on a display of its own (see
 __main__.py).
 
 Environment:
