@@ -3,12 +3,14 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
 #include "platform/qt/TextCodec.h"
+#include "ui/shared/KeyAnswerFilter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,8 +20,17 @@ namespace {
 
 // Reports open at this moment: those waiting in their own event loop, and the
 // heartbeat's, which does not wait.
-int g_waitingReports = 0;
+std::vector<QMessageBox*> g_waitingReports;
 QPointer<QMessageBox> g_tickReport;
+
+// A report the desktop hid (minimised together with the main window it belongs
+// to) is shown again: a failure that is not reported because it is open must be
+// on screen.
+void bringBack(QMessageBox& box)
+{
+    if (box.isMinimized())
+        box.setWindowState(box.windowState() & ~Qt::WindowMinimized);
+}
 
 QString fromUtf8(const std::string& bytes)
 {
@@ -46,6 +57,8 @@ QMessageBox* makeBox(Platform& platform, QWidget* parent, const QString& reportT
     auto* box = new QMessageBox(QMessageBox::Critical, fromUtf8(platform.applicationTitle()),
                                 shownReportText(reportText), QMessageBox::Ok, parent);
     box->setObjectName(u"ErrorReport"_s);
+    // Only a key pressed for the report answers it, never one held from before.
+    new KeyAnswerFilter(*box);
     return box;
 }
 
@@ -85,9 +98,10 @@ void showErrorReport(Platform& platform, QWidget* parent, const QString& reportT
     try {
         const std::unique_ptr<QMessageBox> box(makeBox(platform, parent, reportText));
         struct Waiting {
-            Waiting() { ++g_waitingReports; }
-            ~Waiting() { --g_waitingReports; }
-        } waiting;
+            QMessageBox* box;
+            explicit Waiting(QMessageBox* b) : box(b) { g_waitingReports.push_back(box); }
+            ~Waiting() { std::erase(g_waitingReports, box); }
+        } waiting(box.get());
         box->exec();
     } catch (...) {
         // Showing the report must not let anything escape either.
@@ -96,8 +110,13 @@ void showErrorReport(Platform& platform, QWidget* parent, const QString& reportT
 
 void showTickReport(Platform& platform, QWidget* parent, const QString& reportText)
 {
-    if (openErrorReports() > 0)
+    if (openErrorReports() > 0) {
+        for (QMessageBox* box : g_waitingReports)
+            bringBack(*box);
+        if (g_tickReport)
+            bringBack(*g_tickReport);
         return;
+    }
     try {
         g_tickReport = makeBox(platform, parent, reportText);
         g_tickReport->setAttribute(Qt::WA_DeleteOnClose);
@@ -110,7 +129,7 @@ void showTickReport(Platform& platform, QWidget* parent, const QString& reportTe
 
 int openErrorReports()
 {
-    return g_waitingReports + (g_tickReport && g_tickReport->isVisible() ? 1 : 0);
+    return static_cast<int>(g_waitingReports.size()) + (g_tickReport && g_tickReport->isVisible() ? 1 : 0);
 }
 
 } // namespace kronalo

@@ -28,7 +28,8 @@ QString currentFailureText();
 
 // The standard error report: a modal box with the stop icon and one OK button,
 // captioned with the application title of this moment. It returns when the box
-// is closed.
+// is closed. Only a key pressed and let go while the box has the focus answers
+// it (KeyAnswerFilter), never one held down from before.
 void showErrorReport(Platform& platform, QWidget* parent, const QString& reportText);
 
 // The same box for a heartbeat tick's failure. It opens without a nested event
@@ -36,7 +37,8 @@ void showErrorReport(Platform& platform, QWidget* parent, const QString& reportT
 // own handler runs, so a report waiting inside the tick would stop every tick
 // until it is closed. While any error report is open the failure is not shown,
 // so a failure that comes back every tick never stacks reports on one another;
-// once the report is closed, the next failure shows again.
+// once the report is closed, the next failure shows again. An open report that
+// the desktop minimised with its main window is restored by such a failure.
 void showTickReport(Platform& platform, QWidget* parent, const QString& reportText);
 
 // How many error reports are open at this moment.

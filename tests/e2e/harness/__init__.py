@@ -8,11 +8,13 @@ missing tool raises an error rather than skipping: a skipped end-to-end test
 would hide a broken set-up.
 
 The parts: common (errors, waiting, scratch folders), display (Xvfb and
-openbox), sound (PulseAudio with a null sink, recordings, tones), bus (a D-Bus
-session bus), accessibility (an AT-SPI bus with a screen reader announced),
-screen_reader (Orca itself on that bus, its speech written to a file), program (the binary in a folder of its own and its windows),
-steps (keys and the settings dialog as a person uses them). Case files import the package and use the names
-below; `python3 -m harness` runs any command on a display of its own (see
+openbox, and the keys its server holds down), sound (PulseAudio with a null
+sink, recordings, tones), bus (a D-Bus session bus), accessibility (an AT-SPI
+bus with a screen reader announced), screen_reader (Orca itself on that bus,
+its speech written to a file), program (the binary in a folder of its own and
+its windows), steps (keys, a key held down, and the settings dialog as a person
+uses them). Case files import the package and use the names below;
+`python3 -m harness` runs any command on a display of its own (see
 __main__.py).
 
 Environment:
@@ -32,7 +34,8 @@ from .program import _unescape_xprop  # noqa: F401
 from .sound import (SOUND_TOOLS, Recording, Sound, SoundServer, SoundTestCase, find_sounds, recording_clock,
                     write_tone_wav)
 from .steps import (MAIN_BORDER, SETTINGS_ALARM_SOUND_TEST, SETTINGS_BUTTON, SETTINGS_OK, SETTINGS_TITLE,
-                    add_chime, confirm_settings, fill_alarm, keys, open_settings, type_text, wait_active)
+                    add_chime, confirm_settings, fill_alarm, hold_key, keys, open_settings, type_text,
+                    wait_active)
 
 __all__ = [
     "COMMAND_TIMEOUT", "HarnessError", "require_tools", "wait_until",
@@ -42,5 +45,5 @@ __all__ = [
     "SOUND_TOOLS", "Recording", "Sound", "SoundServer", "SoundTestCase", "find_sounds", "recording_clock",
     "write_tone_wav",
     "MAIN_BORDER", "SETTINGS_ALARM_SOUND_TEST", "SETTINGS_BUTTON", "SETTINGS_OK", "SETTINGS_TITLE",
-    "add_chime", "confirm_settings", "fill_alarm", "keys", "open_settings", "type_text", "wait_active",
+    "add_chime", "confirm_settings", "fill_alarm", "hold_key", "keys", "open_settings", "type_text", "wait_active",
 ]

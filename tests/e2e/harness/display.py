@@ -3,6 +3,8 @@
 
 from __future__ import annotations
 
+import ctypes
+import ctypes.util
 import os
 import subprocess
 import time
@@ -29,6 +31,9 @@ class Display(Service):
         self._xvfb: subprocess.Popen | None = None
         self._wm: subprocess.Popen | None = None
         self._dir: Path | None = None
+        # Keys a test holds down on purpose (steps.hold_key); any other key found
+        # down refuses the next program start.
+        self.held_keys: set[str] = set()
 
     def _start(self) -> None:
         self._dir = _temp_dir("kronalo-x-")
@@ -108,6 +113,40 @@ class Display(Service):
         if published != text.encode():
             raise HarnessError(f"RESOURCE_MANAGER holds {published!r}, not {text!r}")
 
+    def keys_down(self) -> list[str]:
+        """The keys the X server holds down now, by their names (Return, space, ...).
+
+        A key pressed through XTest stays down until XTest releases it; xdotool
+        sends the release by XSendEvent instead when the window it aimed at lost
+        the focus in between (`key --window W` on a report that closes on the
+        press), and the server then repeats the key into every window that
+        takes the focus.
+        """
+        x11 = _xlib()
+        handle = x11.XOpenDisplay(self.name.encode())
+        if not handle:
+            raise HarnessError(f"cannot open display {self.name}")
+        try:
+            state = (ctypes.c_char * 32)()
+            x11.XQueryKeymap(handle, state)
+            names = []
+            for code in range(8, 256):
+                if state.raw[code // 8] >> (code % 8) & 1:
+                    name = x11.XKeysymToString(x11.XKeycodeToKeysym(handle, code, 0))
+                    names.append(name.decode() if name else f"keycode {code}")
+            return names
+        finally:
+            x11.XCloseDisplay(handle)
+
+    def require_keys_up(self) -> None:
+        """Refuses a display on which a key is held down that no test holds on purpose:
+        whatever the program does next would depend on the server's key repeat."""
+        stray = [name for name in self.keys_down() if name not in self.held_keys]
+        if stray:
+            raise HarnessError(f"keys held down on {self.name}: {', '.join(stray)} (a key press whose release "
+                               "never reached the X server, such as xdotool key --window on a window that "
+                               "closes on the press)")
+
     def screenshot(self, path: str | os.PathLike) -> None:
         """Saves the whole screen as an image (PNG for a .png name)."""
         self.run("import", "-window", "root", "-silent", str(path))
@@ -123,6 +162,25 @@ class Display(Service):
     def pixel(self, x: int, y: int) -> tuple[int, int, int]:
         """The colour (r, g, b) of one screen pixel."""
         return self.pixels().at(x, y)
+
+
+_x11 = None
+
+
+def _xlib():
+    global _x11
+    if _x11 is None:
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char * 32]
+        x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+        x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
+        x11.XKeysymToString.restype = ctypes.c_char_p
+        x11.XKeysymToString.argtypes = [ctypes.c_ulong]
+        _x11 = x11
+    return _x11
 
 
 class Screenshot:

@@ -133,6 +133,9 @@ class Program:
         return env
 
     def start(self, *args: str) -> "Program":
+        # A key left down by an earlier step would answer whatever window of ours
+        # takes the focus first, and the test would pass or fail by chance.
+        self.display.require_keys_up()
         ids = {} if self._user is None else dict(user=self._user, group=self._user, extra_groups=[])
         with open(self.folder / "program.log", "wb") as log:
             self.proc = subprocess.Popen([str(self.path), *args], cwd=self.folder, env=self.env(),
@@ -180,6 +183,19 @@ class Program:
         assert self.proc is not None
         out = self.display.run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), check=False)
         return [Window(self.display, int(w)) for w in out.split()]
+
+    def dialogs(self, title: str) -> list["Window"]:
+        """The program's mapped dialogs of exactly that title; one that closes while
+        it is looked at is left out. An error report is titled "Kronalo", and so is
+        the main window until its first tick, but the main window is no dialog."""
+        found = []
+        for window in self.windows():
+            try:
+                if window.title() == title and "_NET_WM_WINDOW_TYPE_DIALOG" in window.atoms("_NET_WM_WINDOW_TYPE"):
+                    found.append(window)
+            except HarnessError:
+                pass
+        return found
 
     def window(self, name_pattern: str = r"^Kronalo", timeout: float = 15) -> "Window":
         """Waits for a mapped window of the program whose title matches the pattern."""

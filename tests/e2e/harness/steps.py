@@ -3,6 +3,9 @@
 
 from __future__ import annotations
 
+import contextlib
+from collections.abc import Iterator
+
 from .common import wait_until
 from .display import Display
 from .program import Program, Window
@@ -24,9 +27,23 @@ EDITOR_TITLE = r"^アラームの追加/編集$"
 
 
 def keys(display: Display, *names: str) -> None:
-    """Key presses for the window that has the input focus."""
+    """Key presses for the window that has the input focus; each is released again."""
     for name in names:
         display.run("xdotool", "key", name)
+    display.require_keys_up()
+
+
+@contextlib.contextmanager
+def hold_key(display: Display, name: str) -> Iterator[None]:
+    """Holds one key down, as a finger resting on it would: the X server repeats it
+    into whichever window has the focus, until the block ends."""
+    display.held_keys.add(name)
+    display.run("xdotool", "keydown", name)
+    try:
+        yield
+    finally:
+        display.run("xdotool", "keyup", name)
+        display.held_keys.discard(name)
 
 
 def type_text(display: Display, text: str) -> None:

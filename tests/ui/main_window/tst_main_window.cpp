@@ -475,6 +475,12 @@ void TestMainWindow::tickReportsOneAtATime()
     QVERIFY(f.form->windowTitle() != caption);
     f.form->Timer1->stop();
 
+    // Minimised with the main window, it is what the next failure brings back.
+    reports().front()->showMinimized();
+    f.tick(100);
+    QCOMPARE(reports().size(), 1);
+    QVERIFY(!reports().front()->isMinimized());
+
     // Once it is closed, the next failure is reported.
     const int index = state.NextChimeIndex;
     reports().front()->button(QMessageBox::Ok)->click();

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces every window shares: colour values, the design fonts' stand-ins,
-// the standard error report, and the main window's close request, which that
-// report can interrupt.
+// the standard error report and the keys that may answer it, and the main
+// window's close request, which that report can interrupt.
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +19,7 @@
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
+#include "ui/shared/KeyAnswerFilter.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;
@@ -47,6 +51,8 @@ private slots:
     void fonts();
     void longReportsAreCut_data();
     void longReportsAreCut();
+    void onlyAKeyPressedForTheReportAnswersIt_data();
+    void onlyAKeyPressedForTheReportAnswersIt();
     void closeRequestDuringItsRefusal();
 };
 
@@ -133,6 +139,80 @@ void TestSharedPieces::longReportsAreCut()
 
     QVERIFY(boxShown);
     QCOMPARE(text, shown);
+}
+
+void TestSharedPieces::onlyAKeyPressedForTheReportAnswersIt_data()
+{
+    // X key codes: 36 Return, 9 Escape, 65 Space. Steps, in order:
+    //   +N  key N goes down       -N  key N comes up
+    //   ~N  one repeat of a held key: a release and a press, the key staying down
+    //   ^N  the same, with both events marked as repeats (where Qt notices)
+    //   focus  the report takes the focus    open  the report must still be open here
+    //   nostate  the platform cannot say which keys are down
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("answered");
+    QTest::addRow("Return") << u"focus +36 -36"_s << true;
+    QTest::addRow("Escape") << u"focus +9 -9"_s << true;
+    QTest::addRow("Space") << u"focus +65 -65"_s << true;
+    QTest::addRow("held on the report, answers once let go") << u"focus +36 ~36 ~36 ^36 open -36"_s << true;
+    QTest::addRow("held from before, repeating") << u"+36 focus ~36 ~36 ~36"_s << false;
+    QTest::addRow("held from before, let go") << u"+36 focus ~36 -36"_s << false;
+    QTest::addRow("let go, then pressed for the report") << u"+36 focus -36 open +36 -36"_s << true;
+    QTest::addRow("pressed before the focus, let go after") << u"+36 focus -36"_s << false;
+    QTest::addRow("no key state: repeats marked") << u"nostate focus +36 ^36 ^36 open -36"_s << true;
+}
+
+void TestSharedPieces::onlyAKeyPressedForTheReportAnswersIt()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, answered);
+
+    KeySet down;
+    bool stateKnown = true;
+    QMessageBox box(QMessageBox::Critical, u"Kronalo"_s, u"text"_s, QMessageBox::Ok);
+    new KeyAnswerFilter(box, [&]() -> std::optional<KeySet> {
+        if (!stateKnown)
+            return std::nullopt;
+        return down;
+    });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    // Another window has the focus until the step that gives it to the report.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+
+    const auto send = [&box](QEvent::Type type, quint32 code, bool repeat) {
+        const int keys[] = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space};
+        const int key = keys[code == 36 ? 0 : code == 9 ? 1 : 2];
+        const QString text = key == Qt::Key_Escape ? u"\x1b"_s : key == Qt::Key_Return ? u"\r"_s : u" "_s;
+        QKeyEvent event(type, key, Qt::NoModifier, code, 0, 0, text, repeat);
+        QWidget* target = box.focusWidget() ? box.focusWidget() : &box;
+        QApplication::sendEvent(target, &event);
+    };
+    for (const QString& step : steps.split(u' ')) {
+        const quint32 code = step.mid(1).toUInt();
+        if (step == u"focus") {
+            QApplication::setActiveWindow(&box);
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        } else if (step == u"nostate") {
+            stateKnown = false;
+        } else if (step == u"open") {
+            QVERIFY2(box.isVisible(), qPrintable(steps));
+        } else if (step.startsWith(u'+')) {
+            down.set(code);
+            send(QEvent::KeyPress, code, false);
+        } else if (step.startsWith(u'-')) {
+            down.reset(code);
+            send(QEvent::KeyRelease, code, false);
+        } else {
+            const bool marked = step.startsWith(u'^');
+            send(QEvent::KeyRelease, code, marked);
+            send(QEvent::KeyPress, code, marked);
+        }
+    }
+    QCOMPARE(!box.isVisible(), answered);
 }
 
 void TestSharedPieces::closeRequestDuringItsRefusal()
