@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -218,6 +219,31 @@ int LinuxPlatform::compareText(std::string_view a, std::string_view b)
 {
     const int order = m_collator.compare(decodeText(a), decodeText(b));
     return (order > 0) - (order < 0);
+}
+
+bool LinuxPlatform::sortTexts(std::vector<std::string>& texts)
+{
+    // The C locale's keys are the bytes, which would not ignore case as its comparison does.
+    if (m_collator.locale().language() == QLocale::C)
+        return false;
+    // Each text decoded and given its collation key once; the sort then compares
+    // keys, which costs a small part of a collation each time.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(m_collator.sortKey(decodeText(text)));
+    const auto before = [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; };
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return true; // as the program writes the file: nothing to move
+    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(texts[i]));
+    texts = std::move(sorted);
+    return true;
 }
 
 std::string LinuxPlatform::executablePath()
