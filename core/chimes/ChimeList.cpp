@@ -168,14 +168,16 @@ ChimeList splitDataFile(std::string_view bytes)
     if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
         bytes = bytes.substr(0, nul);
     ChimeList list;
+    list.reserve(entryCount(bytes));
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const auto end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            list.emplace_back(bytes.substr(start));
-            break;
-        }
+        // A plain walk: find_first_of would search the two line ends at every byte.
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
         list.emplace_back(bytes.substr(start, end - start));
+        if (end == bytes.size())
+            break;
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         start = end + (crLf ? 2 : 1);
     }

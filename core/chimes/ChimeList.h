@@ -29,7 +29,7 @@ inline constexpr const char* kTooLargeMessage = "ファイル %s は大きすぎ
 // The largest data file taken: beyond these, reading and sorting it would keep
 // the window from appearing for longer than anyone waits.
 inline constexpr std::uintmax_t kMaxDataFileBytes = 128u * 1024 * 1024;
-inline constexpr std::size_t kMaxDataFileEntries = 2000000;
+inline constexpr std::size_t kMaxDataFileEntries = 1000000;
 
 // The characters before the first "=" (empty when there is none).
 std::string timeTextOf(std::string_view entry);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -227,21 +226,20 @@ bool LinuxPlatform::sortTexts(std::vector<std::string>& texts)
     if (m_collator.locale().language() == QLocale::C)
         return false;
     // Each text decoded and given its collation key once; the sort then compares
-    // keys, which costs a small part of a collation each time.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(m_collator.sortKey(decodeText(text)));
-    const auto before = [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; };
-    std::vector<std::size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    if (std::is_sorted(order.begin(), order.end(), before))
+    // keys, which costs a small part of a collation each time. Keys and places sit
+    // side by side, one pointer less to follow per comparison.
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keyed;
+    keyed.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        keyed.emplace_back(m_collator.sortKey(decodeText(texts[i])), i);
+    const auto before = [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before))
         return true; // as the program writes the file: nothing to move
-    std::stable_sort(order.begin(), order.end(), before);
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(texts[i]));
+    for (const auto& entry : keyed)
+        sorted.push_back(std::move(texts[entry.second]));
     texts = std::move(sorted);
     return true;
 }
