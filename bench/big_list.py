@@ -69,12 +69,17 @@ def measure(display: harness.Display, binary: Path, entries: int, shuffled: bool
         program.start()
         window = harness.wait_until(lambda: program.windows() or None, 600, "the first window", interval=0.01)[0]
         shown = time.monotonic() - launched
+        if "_NET_WM_WINDOW_TYPE_DIALOG" in window.atoms("_NET_WM_WINDOW_TYPE"):  # the report of a file refused
+            window.close()
+            program.window(r"^Kronalo\[", 60).close()
+            program.wait_exit(60)
+            return {"window": shown, "caption": float("nan"), "close": float("nan"), "refused": True}
         wait = longest_caption_wait(window, WATCH_SECONDS)
         closing = time.monotonic()
         window.close()
         program.wait_exit(600)
         closed = time.monotonic() - closing
-        return {"window": shown, "caption": wait, "close": closed}
+        return {"window": shown, "caption": wait, "close": closed, "refused": False}
 
 
 def main() -> int:
@@ -87,7 +92,8 @@ def main() -> int:
             for shuffled in (False, True):
                 r = measure(display, binary, entries, shuffled)
                 print(f"{entries:>9} {'shuffled' if shuffled else 'sorted':>9} {r['window']:>12.2f} "
-                      f"{r['caption']:>15.2f} {r['close']:>8.2f}", flush=True)
+                      f"{r['caption']:>15.2f} {r['close']:>8.2f}" + ("  (refused: the report is that window)"
+                                                                     if r["refused"] else ""), flush=True)
     return 0
 
 
