@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/timing/FormatElapsed.h"
@@ -86,6 +87,37 @@ void BM_HeartbeatTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HeartbeatTick)->ArgName("running")->Arg(1)->Arg(0);
+
+// A tick that fires a chime near the end of a list of n entries, one a second
+// from midnight on: the costliest tick a list can cause, once per chime.
+void BM_ChimeTick(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    test::FakePlatform platform;
+    NullView view;
+    MainEngine engine(platform, view);
+    engine.FormCreate();
+    ChimeList list;
+    list.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t s = i % 86400;
+        char entry[48];
+        std::snprintf(entry, sizeof entry, "%02zu:%02zu:%02zu=chime %zu", s / 3600, s / 60 % 60, s % 60, i);
+        list.emplace_back(entry);
+    }
+    engine.state().ChimeList = std::move(list);
+    engine.SortChimeList();
+    engine.SelectNextChime();
+    const auto next = static_cast<std::int32_t>(n - 2);
+    platform.setTimeOfDay(23, 59, 59);
+    for (auto _ : state) {
+        engine.state().NextChimeIndex = next; // due: it fires, and the one after it is shown
+        engine.state().NextChimeTime = 0;
+        platform.advance(100);
+        engine.Timer1Timer();
+    }
+}
+BENCHMARK(BM_ChimeTick)->ArgName("entries")->Arg(10)->Arg(1000000);
 
 } // namespace
 } // namespace kronalo

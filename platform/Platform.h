@@ -110,6 +110,16 @@ public:
     virtual RegionalSettings regionalSettings() = 0;
     /** Case-insensitive comparison under the user's locale: <0, 0 or >0. */
     virtual int compareText(std::string_view a, std::string_view b) = 0;
+    /**
+     * Sorts the texts stably in compareText's order, when the platform can do it
+     * faster than one compareText per comparison (a long chime list);
+     * @return false when it left them for the caller to sort.
+     */
+    virtual bool sortTexts(std::vector<std::string>& texts)
+    {
+        (void)texts;
+        return false;
+    }
 
     /** @return the full path of the executable as it was when the program started. */
     virtual std::string executablePath() = 0;

@@ -117,10 +117,8 @@ bool IniDocument::find(std::string_view section, std::string_view key, std::stri
         std::string_view lineKey;
         std::size_t valueAt = 0;
         if (inSection && keyOf(line.text, lineKey, valueAt) && sameName(lineKey, key)) {
-            // Blanks around a value are no part of it, as around a key; nor does
-            // a value cut at its length limit end in one.
-            const auto text = trimmed(std::string_view(line.text).substr(valueAt));
-            value = trimmed(text.substr(0, kMaxValueBytes));
+            // Blanks around a value are no part of it, as around a key.
+            value = trimmed(std::string_view(line.text).substr(valueAt));
             return true;
         }
     }

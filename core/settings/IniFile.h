@@ -3,7 +3,8 @@
 // letter case, blanks around names and values are dropped, a stored value
 // replaces the old one in place, a missing key goes at the end of its section and
 // a missing section at the end of the file, and every other line is left byte for
-// byte as it was. Values are bytes, read up to 2047.
+// byte as it was. Values are bytes, read back whole however long (a path may be
+// as long as the system allows).
 #pragma once
 
 #include <cstdint>
@@ -16,14 +17,11 @@ namespace kronalo {
 // The file's lines in memory, for reading and for changing several keys at once.
 class IniDocument {
 public:
-    static constexpr std::size_t kMaxValueBytes = 2047;
-
     // Splits bytes into lines (CR LF, LF or CR end a line).
     static IniDocument parse(std::string_view bytes);
 
     // The value of the first matching key in the first matching section, without
-    // the blanks around it, cut to 2047 bytes. False (value untouched) when there
-    // is no such key.
+    // the blanks around it. False (value untouched) when there is no such key.
     bool find(std::string_view section, std::string_view key, std::string& value) const;
     // Replaces the value in place, or adds the key after the last key of its
     // section, or adds the section at the end. A call that isStorable refuses

@@ -2,7 +2,9 @@
 #include "core/timing/MainEngine.h"
 
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/Failure.h"
 #include "core/chimes/TimeText.h"
@@ -236,7 +238,8 @@ void MainEngine::showNextChime(bool afterLast)
         const std::string timeText = TimeTextAt(list, static_cast<std::size_t>(m_state.NextChimeIndex));
         m_state.NextChimeTime = ParseTimeText(timeText, m_regional);
         m_view.setChimeLabelCaption("Chime:" + formatTimeOfDay(m_state.NextChimeTime, m_regional));
-        m_view.setChimeLabelHint(MessageFor(list, timeText, m_compare));
+        const auto message = m_messages.find(list, timeText);
+        m_view.setChimeLabelHint(message ? *message : MessageFor(list, timeText, m_compare));
         return;
     }
     m_state.NextChimeIndex = -1;
@@ -418,35 +421,84 @@ void MainEngine::SaveSettings()
 
 // ---------------------------------------------------------------- chimes
 
-void MainEngine::LoadChimeList()
+std::string MainEngine::dataFilePath()
 {
-    try {
-        loadChimeFile(m_state.DataFile, m_state.ChimeList);
-    } catch (...) {
-        m_unreadDataFile = m_state.DataFile;
-        throw;
-    }
-    if (dataFileUnread())
-        m_unreadDataFile.clear();
+    return m_state.DataFile.empty() ? defaultDataFilePath() : m_state.DataFile;
 }
 
-bool MainEngine::dataFileUnread() const
+void MainEngine::LoadChimeList()
 {
-    return !m_unreadDataFile.empty()
-           && (m_unreadDataFile == m_state.DataFile || io::isSameFile(m_unreadDataFile, m_state.DataFile));
+    if (io::isExistingFile(m_state.DataFile))
+        m_state.ChimeList = readDataFile(m_state.DataFile);
+    if (dataFileRefused())
+        m_refusedDataFile.clear();
+    markSynced();
+}
+
+bool MainEngine::listChanged() const
+{
+    return entriesDigest(m_state.ChimeList) != m_syncedDigest;
+}
+
+void MainEngine::markSynced()
+{
+    m_syncedDigest = entriesDigest(m_state.ChimeList);
+}
+
+ChimeList MainEngine::readDataFile(const std::string& path)
+{
+    try {
+        return readChimeFile(path);
+    } catch (...) {
+        m_refusedDataFile = path; // reported now, and never written by this run
+        throw;
+    }
+}
+
+bool MainEngine::dataFileRefused()
+{
+    if (m_refusedDataFile.empty())
+        return false;
+    const std::string path = dataFilePath();
+    return m_refusedDataFile == path || io::isSameFile(m_refusedDataFile, path);
+}
+
+void MainEngine::syncDataFile(const std::string& path)
+{
+    // What the file holds now: another program may have changed it, or made it
+    // something that is no chime list.
+    if (!sameEntries(readDataFile(path), m_state.ChimeList))
+        writeChimeFile(path, m_state.ChimeList);
+    markSynced();
+}
+
+void MainEngine::createDataFile(const std::string& path)
+{
+    // Only where nothing is: a folder, a device or a dangling link is not replaced.
+    std::error_code error;
+    if (path.empty() || std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+        throw Failure(kCannotCreateMessage, path);
+    if (path == defaultDataFilePath())
+        makeSettingsFolder(settingsLocation());
+    writeChimeFile(path, m_state.ChimeList);
+    markSynced();
 }
 
 void MainEngine::SaveChimeList()
 {
-    // Its entries were never read, so the list in memory would replace them with nothing.
-    if (dataFileUnread())
+    // Nothing this run changed, or entries it never read and must not replace.
+    if (!listChanged() || dataFileRefused())
         return;
-    saveChimeFile(m_state.DataFile, m_state.ChimeList);
+    const std::string path = dataFilePath();
+    if (io::isExistingFile(path))
+        syncDataFile(path);
 }
 
 void MainEngine::SortChimeList()
 {
-    kronalo::SortChimeList(m_state.ChimeList, m_compare);
+    // The platform may sort a long list faster than by one collation per comparison.
+    if (m_state.ChimeList.size() < 2 || !m_platform.sortTexts(m_state.ChimeList))
+        kronalo::SortChimeList(m_state.ChimeList, m_compare);
 }
 
 // A new zone moves the time of day at a stroke: chosen again as at start-up, the
@@ -458,6 +510,12 @@ void MainEngine::followTimeZone()
     if (changes == m_timeZoneChanges)
         return;
     m_timeZoneChanges = changes;
+    chooseNextChimeAgain();
+}
+
+// Forgets the next chime and chooses it as a start-up does.
+void MainEngine::chooseNextChimeAgain()
+{
     m_state.NextChimeIndex = 0;
     m_state.NextChimeTime = 0.0;
     SelectNextChime();
@@ -466,6 +524,7 @@ void MainEngine::followTimeZone()
 void MainEngine::SelectNextChime()
 {
     const auto& list = m_state.ChimeList;
+    m_messages.rebuild(list);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const double at = ParseTimeText(TimeTextAt(list, i), m_regional);
         if (m_platform.timeOfDay() > at)
@@ -478,8 +537,10 @@ void MainEngine::SelectNextChime()
 
 void MainEngine::confirmSettings(const DialogValues& values)
 {
-    const bool listEdited = values.chimeList != m_state.ChimeList;
-    const std::string previousDataFile = m_state.DataFile;
+    // Only other entries make an edit; another order alone is chosen from anew.
+    const bool listReordered = values.chimeList != m_state.ChimeList;
+    const bool listEdited = listReordered && !sameEntries(values.chimeList, m_state.ChimeList);
+    const std::string previousDataFile = dataFilePath();
     // The dialog's OK hands over its list before the apply step runs.
     m_state.ChimeList = values.chimeList;
 
@@ -494,7 +555,23 @@ void MainEngine::confirmSettings(const DialogValues& values)
     m_state.CountdownSeconds = values.countdownSeconds;
     m_state.CountdownLeft = values.countdownSeconds;
 
-    writeBackChimeList(previousDataFile, listEdited); // a failure ends the apply step here
+    // A changed list's next chime is chosen again, as at start-up: an entry added
+    // ahead of now rings at its time, and one added before the next chime does not
+    // make that one ring twice. An entry that is no time is reported once the rest
+    // is applied; the heartbeat then goes on from it as after a start-up.
+    std::exception_ptr selectFailure;
+    if (listReordered) {
+        try {
+            chooseNextChimeAgain();
+        } catch (...) {
+            selectFailure = std::current_exception();
+        }
+    }
+
+    // A failure ends the apply step here; the entries of another file taken
+    // instead were chosen from already.
+    if (writeBackChimeList(previousDataFile, listEdited))
+        selectFailure = nullptr;
 
     m_view.setPanelColor(values.backColor);
     m_view.setElapsedFontColor(values.fontColor);
@@ -503,28 +580,48 @@ void MainEngine::confirmSettings(const DialogValues& values)
     m_state.AlarmColor = values.alarmColor;
     m_state.ChimeColor = values.chimeColor;
     m_view.setLabelFontColor(m_view.elapsedFontColor());
+
+    if (selectFailure)
+        std::rethrow_exception(selectFailure);
 }
 
-void MainEngine::writeBackChimeList(const std::string& previousDataFile, bool listEdited)
+bool MainEngine::writeBackChimeList(const std::string& previousDataFile, bool listEdited)
 {
-    if (dataFileUnread()) {
+    const std::string path = dataFilePath();
+    if (dataFileRefused()) {
         // The edits cannot go where the user meant them to, and must not replace
         // entries never read: say so. An unchanged list has nothing to save.
         if (listEdited)
-            throw Failure(kCannotCreateMessage, m_state.DataFile);
-        return;
+            throw Failure(kCannotCreateMessage, path);
+        return false;
     }
-    const bool otherExistingFile = m_state.DataFile != previousDataFile && io::isExistingFile(m_state.DataFile)
-                                   && !io::isSameFile(m_state.DataFile, previousDataFile);
-    if (otherExistingFile && !m_view.askYesNo(kOverwriteQuestion, m_state.DataFile)) {
-        // Kept, and taken as the chime list as a start-up would take it.
-        LoadChimeList();
-        SortChimeList();
-        m_state.NextChimeIndex = 0;
-        SelectNextChime();
-        return;
+    if (!io::isExistingFile(path)) {
+        // Edits made where no data file is yet (a first run) are kept in a new one.
+        if (listEdited)
+            createDataFile(path);
+        return false;
     }
-    SaveChimeList();
+    const bool otherFile = path != previousDataFile && !io::isSameFile(path, previousDataFile);
+    if (!otherFile) {
+        if (listChanged())
+            syncDataFile(path);
+        return false;
+    }
+    // Read before asking: a file that is no chime list is neither offered for
+    // replacement nor taken as one.
+    ChimeList held = readDataFile(path);
+    if (m_view.askYesNo(kOverwriteQuestion, path)) {
+        if (!sameEntries(held, m_state.ChimeList))
+            writeChimeFile(path, m_state.ChimeList);
+        markSynced();
+        return false;
+    }
+    // Kept, and taken as the chime list as a start-up would take it.
+    m_state.ChimeList = std::move(held);
+    markSynced();
+    SortChimeList();
+    chooseNextChimeAgain();
+    return true;
 }
 
 void MainEngine::updateLabelVisibility()

@@ -96,17 +96,23 @@ public:
     // environment the first time it is asked for (while the window is created).
     const SettingsLocation& settingsLocation();
 
-    // Chime list and scheduler. A data file that exists but could not be read is
-    // never written by this run: saving passes it over.
+    // Chime list and scheduler. A data file that this run could not read, or
+    // that is no chime list, is never written by it: saving passes it over. The
+    // list is written back only when this run changed it and the file holds
+    // other entries, so a file nobody changed keeps its bytes and its edits by
+    // other programs.
     void LoadChimeList();
     void SaveChimeList();
     void SortChimeList();
     void SelectNextChime();
+    // Where the list is written: the data file, or beside the settings when none is named.
+    std::string dataFilePath();
 
     // The settings dialog: OK replaces the chime list and runs the apply step;
     // after OK and Cancel alike the label visibilities follow the flags. Another
     // data file that exists is replaced only when the user says so; otherwise its
-    // entries become the chime list.
+    // entries become the chime list. A changed list is written even where no
+    // data file is yet, and its next chime is chosen again as at start-up.
     void confirmSettings(const DialogValues& values);
     void updateLabelVisibility();
 
@@ -127,8 +133,14 @@ private:
     bool flashExpired(double now) const;
     void showNextChime(bool afterLast);
     void followTimeZone();
-    bool dataFileUnread() const;
-    void writeBackChimeList(const std::string& previousDataFile, bool listEdited);
+    void chooseNextChimeAgain();
+    bool dataFileRefused();
+    bool listChanged() const;
+    void markSynced();
+    ChimeList readDataFile(const std::string& path);
+    void syncDataFile(const std::string& path);
+    void createDataFile(const std::string& path);
+    bool writeBackChimeList(const std::string& previousDataFile, bool listEdited);
 
     Platform& m_platform;
     MainView& m_view;
@@ -137,8 +149,10 @@ private:
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
     std::optional<SettingsLocation> m_settingsLocation;
-    std::string m_unreadDataFile;        // a data file that exists but could not be read
-    std::uint32_t m_timeZoneChanges = 0; // the platform's count when the next chime was chosen
+    std::string m_refusedDataFile;                    // a data file this run could not read, or no chime list
+    std::uint64_t m_syncedDigest = entriesDigest({}); // the entries as the data file last held them
+    MessageIndex m_messages;                          // the list's messages by time text, for the chime label
+    std::uint32_t m_timeZoneChanges = 0;              // the platform's count when the next chime was chosen
 };
 
 } // namespace kronalo

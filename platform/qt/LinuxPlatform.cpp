@@ -291,6 +291,30 @@ int LinuxPlatform::compareText(std::string_view a, std::string_view b)
     return (order > 0) - (order < 0);
 }
 
+bool LinuxPlatform::sortTexts(std::vector<std::string>& texts)
+{
+    // The C locale's keys are the bytes, which would not ignore case as its comparison does.
+    if (m_collator.locale().language() == QLocale::C)
+        return false;
+    // Each text decoded and given its collation key once; the sort then compares
+    // keys, which costs a small part of a collation each time. Keys and places sit
+    // side by side, one pointer less to follow per comparison.
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keyed;
+    keyed.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        keyed.emplace_back(m_collator.sortKey(decodeText(texts[i])), i);
+    const auto before = [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before))
+        return true; // as the program writes the file: nothing to move
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (const auto& entry : keyed)
+        sorted.push_back(std::move(texts[entry.second]));
+    texts = std::move(sorted);
+    return true;
+}
+
 std::string LinuxPlatform::executablePath()
 {
     return m_executablePath;

@@ -158,9 +158,8 @@ int main()
     expect(view.chimeCaption == "Chime:No", "chime label shows no further chime", 0, 1);
 
     expectEqual("closing allowed", engine.FormCloseQuery(), 1);
-    ChimeList sorted = engine.state().ChimeList;
-    std::sort(sorted.begin(), sorted.end());
-    expect(readFile(dat) == joinDataFile(sorted), "data file written back sorted", 0, 1);
+    // The list was confirmed but never changed: the file keeps its bytes.
+    expect(readFile(dat) == chimeFile(), "data file left as it was", 0, 1);
 
     std::printf("sim_day: %d ticks, %d sessions, %lld chimes, %d layout switches, %d problems\n", kTicksPerDay,
                 sessions, count(BeepKind::Ok), layoutSwitches, g_problems);

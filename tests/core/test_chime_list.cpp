@@ -3,9 +3,11 @@
 // rewriting the file without ever losing the old one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +88,54 @@ TEST(SortChimeList, KeepsTheOrderOfEntriesThatCompareEqual)
     ChimeList list = {"09:00:00=Tea", "09:00:00=tea", "08:00:00=x", "09:00:00=TEA"};
     SortChimeList(list, compareNoCase);
     EXPECT_EQ(list, (ChimeList{"08:00:00=x", "09:00:00=Tea", "09:00:00=tea", "09:00:00=TEA"}));
+}
+
+// Whatever runs a list is made of (a file the program wrote, lines added by hand
+// at its end, any order), the merge of its runs gives what a stable sort gives.
+TEST(SortChimeList, AnyRunsMergeToTheStableOrder)
+{
+    std::mt19937 random(11);
+    const char* messages[] = {"a", "A", "b", "B", "c"};
+    auto entry = [&] { return "0" + std::to_string(random() % 4) + ":00:00=" + messages[random() % 5]; };
+    for (int shape = 0; shape < 4; ++shape) {
+        ChimeList list;
+        for (int i = 0; i < 300; ++i)
+            list.push_back(entry());
+        auto stableLess = [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; };
+        if (shape == 1) // as the program writes it
+            std::stable_sort(list.begin(), list.end(), stableLess);
+        if (shape == 2) { // with lines added at its end
+            std::stable_sort(list.begin(), list.end(), stableLess);
+            for (int i = 0; i < 7; ++i)
+                list.push_back(entry());
+        }
+        if (shape == 3) // backwards
+            std::stable_sort(list.begin(), list.end(),
+                             [](const std::string& a, const std::string& b) { return compareNoCase(a, b) > 0; });
+        ChimeList expected = list;
+        std::stable_sort(expected.begin(), expected.end(), stableLess);
+        SortChimeList(list, compareNoCase);
+        EXPECT_EQ(list, expected) << "shape " << shape;
+    }
+}
+
+TEST(MessageIndex, FindsWhatMessageForFindsWithoutWalkingTheList)
+{
+    const ChimeList list = {
+        "",          "08:00:00", "08:00:00=first", "8:00 am=lower", "08:00:00=second", "8:00 AM=upper", "=empty time",
+        "09:00:00=x"};
+    MessageIndex index;
+    index.rebuild(list);
+    for (const std::string& entry : list) {
+        if (!hasSeparator(entry))
+            continue;
+        const std::string timeText = timeTextOf(entry);
+        EXPECT_EQ(index.find(list, timeText), MessageFor(list, timeText, compareNoCase)) << timeText;
+    }
+    EXPECT_EQ(index.find(list, "8:00 Am"), "lower");
+    // Another list than the one it was built for is never answered from the index.
+    EXPECT_EQ(index.find({"08:00:00=other"}, "08:00:00"), std::nullopt);
+    EXPECT_EQ(index.find({"a", "b", "c", "d", "e", "f", "g", "h"}, "08:00:00"), std::nullopt);
 }
 
 TEST(SortChimeList, OneEntryAtATimeGivesTheSortedOrder)
@@ -225,6 +275,56 @@ TEST_F(ChimeFileTest, UnreadableFileCannotBeOpened)
         return std::string("loaded");
     });
     EXPECT_EQ(result, "ファイル " + path + " は開けません|kept");
+}
+
+// A file the list cannot carry byte for byte, or one too large to read while the
+// window waits, is refused by name; nothing is read into the list.
+TEST_F(ChimeFileTest, NoChimeListAndTooLargeFilesAreRefusedByName)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"NUL after the first line", [this] { folder.write("kronalo.dat", std::string("a\r\nb\0c\r\n", 8)); },
+         "ファイル " + path + " はチャイムのデータではありません"},
+        {"sound", [this] { folder.write("kronalo.dat", std::string("RIFF\x24\0\0\0WAVEfmt ", 16)); },
+         "ファイル " + path + " はチャイムのデータではありません"},
+        {"one line too many", [this] { folder.write("kronalo.dat", std::string(kMaxDataFileEntries + 1, '\n')); },
+         "ファイル " + path + " は大きすぎます"},
+        {"too many bytes, never read",
+         [this] {
+             folder.write("kronalo.dat", "");
+             std::filesystem::resize_file(path, kMaxDataFileBytes + 1); // sparse: costs no disk
+         },
+         "ファイル " + path + " は大きすぎます"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        ChimeList list = {"kept"};
+        try {
+            loadChimeFile(path, list);
+            ADD_FAILURE() << c.name << ": taken as a chime list";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), c.failure) << c.name;
+        }
+        EXPECT_EQ(list, ChimeList{"kept"}) << c.name;
+    }
+    // The largest list taken.
+    folder.write("kronalo.dat", std::string(kMaxDataFileEntries, '\n'));
+    EXPECT_EQ(readChimeFile(path).size(), kMaxDataFileEntries);
+}
+
+TEST(sameEntries, IgnoresTheOrderButNotTheCountOrBytes)
+{
+    EXPECT_TRUE(sameEntries({"b", "a", "a"}, {"a", "b", "a"}));
+    EXPECT_FALSE(sameEntries({"a", "a", "b"}, {"a", "b", "b"}));
+    EXPECT_FALSE(sameEntries({"a"}, {"A"}));
+    EXPECT_FALSE(sameEntries({"a"}, {"a", ""}));
+    EXPECT_EQ(entriesDigest({"b", "a", "a"}), entriesDigest({"a", "b", "a"}));
+    EXPECT_NE(entriesDigest({"a", "a", "b"}), entriesDigest({"a", "b", "b"}));
+    EXPECT_NE(entriesDigest({}), entriesDigest({""}));
 }
 
 TEST_F(ChimeFileTest, ReadOnlyFileCannotBeCreatedAndStaysWhole)

@@ -319,7 +319,7 @@ std::string inChild(const std::function<std::string()>& fn, bool& permitted)
 
 // A real full disk: a 16 KiB file system of the test's own, in a mount
 // namespace of its own so that nothing outside sees it.
-TEST(FullDisk, SavesKeepTheOldFilesAndTheDataFileReportsTheStreamError)
+TEST(FullDisk, AnUnchangedListClosesSilentlyAndAChangedOneKeepsTheOldFileAndReportsTheStreamError)
 {
     TempFolder scratch;
     const std::string mountPoint = scratch.file("small");
@@ -346,10 +346,17 @@ TEST(FullDisk, SavesKeepTheOldFilesAndTheDataFileReportsTheStreamError)
             FakeMainView view;
             MainEngine engine(platform, view);
             engine.FormCreate();
+            std::string problems;
+            // Nothing changed in the list: the close goes through without a word.
+            try {
+                if (!engine.FormCloseQuery())
+                    problems += "an unchanged list kept the window open; ";
+            } catch (const Failure& failure) {
+                problems += std::string("an unchanged list failed: ") + failure.what() + "; ";
+            }
             engine.state().ChimeList = kNewList;
             engine.state().ChimeWave = std::string(2000, 'w');
 
-            std::string problems;
             engine.SaveSettings(); // given up silently
             if (readBytes(ini) != oldSettings)
                 problems += "settings file changed; ";

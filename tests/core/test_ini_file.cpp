@@ -67,15 +67,12 @@ TEST_F(IniFileTest, BlanksAroundValuesAreDropped)
              "[Data]\r\n"
              "File = /home/u/k.dat\r\n"
              "Tabs=\t a  b \t\r\n"
-             "Blank=   \r\n"
-             "Long= "
-             + std::string(2046, 'v') + " tail\r\n");
+             "Blank=   \r\n");
     const SettingValues values = readSettings(IniFile(path).load());
     EXPECT_EQ(values.text(SettingId::DataFile), "/home/u/k.dat");
     EXPECT_EQ(values.integer(SettingId::Top), 100);
     EXPECT_EQ(read("Data", "Tabs", "d"), "a  b") << "blanks inside stay";
     EXPECT_EQ(read("Data", "Blank", "d"), "") << "present, and empty";
-    EXPECT_EQ(read("Data", "Long", "d"), std::string(2046, 'v')) << "cut, with no blank at the cut";
     EXPECT_FALSE(IniDocument::isStorable("Data", "File", " /a.dat")) << "it would not read back as written";
     EXPECT_FALSE(IniDocument::isStorable("Data", "File", "/a.dat\t"));
 }
@@ -119,12 +116,13 @@ TEST_F(IniFileTest, IntegerKeysFollowTheIntegerRuleAndFallBackToTheirDefault)
     EXPECT_EQ(values.color(SettingId::ChimeColor), 0u);
 }
 
-TEST_F(IniFileTest, LongValuesAreCutTo2047Bytes)
+TEST_F(IniFileTest, LongValuesReadBackWhole)
 {
-    const std::string longPath = "/" + std::string(3000, 'p');
+    // Longer than a path may be, and with a blank where a cut at 2,047 bytes would fall.
+    std::string longPath = "/" + std::string(5000, 'p');
+    longPath[2046] = ' ';
     write("Data", "File", longPath);
-    EXPECT_EQ(read("Data", "File", ""), longPath.substr(0, 2047));
-    EXPECT_NE(readBytes(path).find(longPath), std::string::npos) << "the whole value is stored";
+    EXPECT_EQ(read("Data", "File", ""), longPath);
 }
 
 TEST_F(IniFileTest, WriteReplacesInPlaceAndLeavesOtherLinesByteForByte)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "core/Failure.h"
 #include "tests/support/EngineFixture.h"
@@ -168,7 +169,8 @@ TEST_F(SchedulerTest, AnUnreadableEntryInTheDutySkipsTheRestOfTheTickAndFiresNex
     DialogValues values; // a hand-made entry arrives through the dialog's list
     values.backColor = clGreen;
     values.chimeList = {"09:00:00=a", "09:00:00x=bad"};
-    engine.confirmSettings(values);
+    // Chosen again as at start-up: the selection stops at the rejected entry.
+    EXPECT_THROW(engine.confirmSettings(values), Failure);
     engine.state().ElapsedMs = 5000;
     engine.state().AlarmArmed = true; // due in the same tick, if the tick went on
 
@@ -183,26 +185,60 @@ TEST_F(SchedulerTest, AnUnreadableEntryInTheDutySkipsTheRestOfTheTickAndFiresNex
     EXPECT_FALSE(engine.state().AlarmArmed);
 }
 
-TEST_F(SchedulerTest, AConfirmedNewListDoesNotMoveThePointer)
+// A confirmed change of the list chooses the next chime again, as at start-up.
+struct EditCase {
+    const char* name;
+    const char* startList;
+    ChimeList newList;
+    const char* captionAfterOk;
+    int firedBy1130; // chimes fired from 10:00 to 11:30
+    int firedBy1230;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os)
 {
-    startAt(10, 0, 0, 0, "08:00:00=a\r\n12:00:00=b\r\n");
+    *os << c.name;
+}
+
+class ListEditTest : public SchedulerTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(ListEditTest, AnEntryAddedAheadOfNowRingsAtItsTimeOnce)
+{
+    const EditCase& c = GetParam();
+    startAt(10, 0, 0, 0, c.startList);
     DialogValues values;
     values.backColor = clGreen;
-    values.chimeList = {"08:00:00=a", "11:00:00=new", "12:00:00=b"};
+    values.chimeList = c.newList;
     values.dataFile = datPath();
     engine.confirmSettings(values);
-    EXPECT_EQ(readFile(datPath()), "08:00:00=a\r\n11:00:00=new\r\n12:00:00=b\r\n");
+    EXPECT_EQ(view.chimeCaption, c.captionAfterOk);
 
     platform.setTimeOfDay(11, 30, 0);
-    tick(3);
-    EXPECT_EQ(fired(), 0); // still waiting for 12:00:00
-    platform.setTimeOfDay(12, 0, 0, 50);
-    tick();
-    EXPECT_EQ(fired(), 1);
-    tick();
-    EXPECT_EQ(fired(), 2); // index 2 of the new list, already past
+    tick(5);
+    EXPECT_EQ(fired(), c.firedBy1130);
+    platform.setTimeOfDay(12, 30, 0);
+    tick(5);
+    EXPECT_EQ(fired(), c.firedBy1230) << "each entry once";
     EXPECT_EQ(view.chimeCaption, "Chime:No");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ListEditTest,
+    ::testing::Values(
+        EditCase{"BeforeTheNextChime",
+                 "08:00:00=a\r\n12:00:00=b\r\n",
+                 {"08:00:00=a", "11:00:00=new", "12:00:00=b"},
+                 "Chime:11:00:00",
+                 1,
+                 2},
+        EditCase{"WhenNoChimeWasLeft", "08:00:00=a\r\n", {"08:00:00=a", "11:00:00=new"}, "Chime:11:00:00", 1, 1},
+        EditCase{"DeletingTheNextChime",
+                 "08:00:00=a\r\n11:00:00=b\r\n12:00:00=c\r\n",
+                 {"08:00:00=a", "12:00:00=c"},
+                 "Chime:12:00:00",
+                 0,
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, AChimeAtTheLastSecondOfTheDayStillEndsItsFlash)
 {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -36,6 +40,27 @@ Lines linesOf(const std::string& bytes)
 }
 
 class SettingsTest : public EngineFixture {};
+
+// What the settings dialog hands over on OK when only the list and the data file
+// were changed: everything else as the main window has it.
+DialogValues dialogValues(MainEngine& engine, const FakeMainView& view, const std::string& dataFile,
+                          const ChimeList& list)
+{
+    const MainState& s = engine.state();
+    DialogValues v;
+    v.alarmDuration = 600000;
+    v.chimeChecked = s.ChimeEnabled;
+    v.chimeWave = s.ChimeWave;
+    v.alarmWave = s.AlarmWave;
+    v.dataFile = dataFile;
+    v.countdownSeconds = s.CountdownSeconds;
+    v.backColor = s.BackColor;
+    v.fontColor = view.elapsedColor;
+    v.chimeColor = s.ChimeColor;
+    v.alarmColor = s.AlarmColor;
+    v.chimeList = list;
+    return v;
+}
 
 TEST_F(SettingsTest, FirstStartSitsInTheCornerAndClosingWritesElevenKeysInOrder)
 {
@@ -113,22 +138,23 @@ TEST_F(SettingsTest, SavingKeepsEveryOtherLineAndWritesTheBackgroundNotTheFlash)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Color]"), 1);
 }
 
-TEST_F(SettingsTest, ChimeListIsReadSortedAndWrittenBackWithCrLf)
+TEST_F(SettingsTest, ChimeListIsReadSortedAndAnEditIsWrittenBackWithCrLf)
 {
     writeFile(iniPath(), "[Data]\r\nFile=" + datPath() + "\r\n");
     writeFile(datPath(), "08:00:00=A\r\n07:30:00=B");
     engine.FormCreate();
     EXPECT_EQ(engine.state().ChimeList, (ChimeList{"07:30:00=B", "08:00:00=A"}));
-    engine.FormCloseQuery();
-    EXPECT_EQ(readFile(datPath()), "07:30:00=B\r\n08:00:00=A\r\n");
+    engine.confirmSettings(dialogValues(engine, view, datPath(), {"07:30:00=B", "08:00:00=A", "09:00:00=C"}));
+    EXPECT_EQ(readFile(datPath()), "07:30:00=B\r\n08:00:00=A\r\n09:00:00=C\r\n");
 }
 
-TEST_F(SettingsTest, AListThatCannotBeWrittenBackKeepsTheWindowOpenAndTimingOn)
+TEST_F(SettingsTest, AChangedListThatCannotBeWrittenBackKeepsTheWindowOpenAndTimingOn)
 {
     engine.FormCreate();
     engine.btn_StartClick();
     // An existing file in a folder nobody may create files in, even root.
-    engine.state().DataFile = "/proc/version";
+    const std::string unwritable = "/proc/version";
+    EXPECT_THROW(engine.confirmSettings(dialogValues(engine, view, unwritable, {"08:00:00=new"})), Failure);
     try {
         engine.FormCloseQuery();
         FAIL() << "the close request must fail";
@@ -181,27 +207,6 @@ TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
     EXPECT_EQ(result, "saved");
     ::chmod(iniPath().c_str(), 0644);
     EXPECT_EQ(readFile(iniPath()), before);
-}
-
-// What the settings dialog hands over on OK when only the list and the data file
-// were changed: everything else as the main window has it.
-DialogValues dialogValues(MainEngine& engine, const FakeMainView& view, const std::string& dataFile,
-                          const ChimeList& list)
-{
-    const MainState& s = engine.state();
-    DialogValues v;
-    v.alarmDuration = 600000;
-    v.chimeChecked = s.ChimeEnabled;
-    v.chimeWave = s.ChimeWave;
-    v.alarmWave = s.AlarmWave;
-    v.dataFile = dataFile;
-    v.countdownSeconds = s.CountdownSeconds;
-    v.backColor = s.BackColor;
-    v.fontColor = view.elapsedColor;
-    v.chimeColor = s.ChimeColor;
-    v.alarmColor = s.AlarmColor;
-    v.chimeList = list;
-    return v;
 }
 
 // A data file this run cannot read (write-only for the unprivileged user) is never
@@ -257,12 +262,13 @@ TEST_F(SettingsTest, FilesInAReadOnlyFolderAreRewrittenInPlace)
     ::chmod(dir.c_str(), 0555);
     const std::string seen = runUnprivileged([this] {
         engine.FormCreate();
+        engine.confirmSettings(dialogValues(engine, view, datPath(), {"08:00:00=a", "08:30:00=new", "09:00:00=b"}));
         engine.state().ChimeWave = "/s/new.wav";
         return engine.FormCloseQuery() ? std::string("closes") : std::string("stays open");
     });
     ::chmod(dir.c_str(), 0755);
     EXPECT_EQ(seen, "closes");
-    EXPECT_EQ(readFile(datPath()), "08:00:00=a\r\n09:00:00=b\r\n");
+    EXPECT_EQ(readFile(datPath()), "08:00:00=a\r\n08:30:00=new\r\n09:00:00=b\r\n");
     const Lines lines = linesOf(readFile(iniPath()));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "; mine");
@@ -344,9 +350,229 @@ TEST_F(SettingsTest, NoQuestionForTheSameFileOrOneThatDoesNotExist)
         engine.confirmSettings(dialogValues(engine, view, chosen, {"07:00:00=mine", "08:00:00=" + chosen}));
         EXPECT_TRUE(view.questions.empty()) << chosen;
     }
-    EXPECT_FALSE(io::isExistingFile(missing)) << "a data file is never created";
     EXPECT_EQ(readFile(datPath()), "07:00:00=mine\r\n08:00:00=" + (dir / "." / "kronalo.dat").string() + "\r\n");
+    EXPECT_EQ(readFile(missing), "07:00:00=mine\r\n08:00:00=" + missing + "\r\n") << "edits are kept in a new file";
 }
+
+// ---------------------------------------------------------------- one run's files and edits
+
+// What one run does to the data file: it is rewritten only when this run changed
+// the list and the file holds other entries; a file the list cannot carry byte
+// for byte is reported once and never replaced; edits made where no data file is
+// yet are kept in a new one; a path of any length comes back whole.
+class DataFileRun;
+
+struct RunCase {
+    const char* name;
+    const char* ini;                // the settings file; nullptr: none ("@" stands for the data file's path)
+    std::optional<std::string> dat; // the data file; nullopt: none
+    std::function<void(DataFileRun&)> during;
+    std::optional<std::string> datAfter; // nullopt: no data file after closing
+    std::vector<std::string> reports;    // every failure shown, "@" for the data file's path
+};
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string kWaveHead("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00", 24);
+const std::string kHandWritten = "09:00:00=b\n08:00:00=a\n"; // unsorted, LF: the program would write neither
+
+class DataFileRun : public EngineFixture, public ::testing::WithParamInterface<RunCase> {
+public:
+    // What the rows' edits reach.
+    using EngineFixture::datPath;
+    using EngineFixture::dir;
+    using EngineFixture::engine;
+    using EngineFixture::readFile;
+    using EngineFixture::view;
+    using EngineFixture::writeFile;
+
+    // A path of more than 2,047 bytes (the old limit of a settings value), in folders
+    // the system accepts one by one.
+    std::string longFolder() const
+    {
+        std::filesystem::path folder = dir;
+        for (char c = 'a'; c < 'p'; ++c)
+            folder /= std::string(200, c);
+        return folder.string();
+    }
+    std::string dataPath() const
+    {
+        return std::string(GetParam().name).starts_with("LongPath") ? longFolder() + "/list.dat" : datPath();
+    }
+    std::string expand(std::string text) const
+    {
+        for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+            text.replace(at, 1, dataPath());
+        return text;
+    }
+    // Runs one handler of the program as the window does: a failure is shown and the program goes on.
+    void handle(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const Failure& failure) {
+            reports.emplace_back(failure.what());
+        }
+    }
+    // OK in the settings dialog with this list and data file, all else as it was.
+    void ok(const ChimeList& list, const std::optional<std::string>& dataFile = std::nullopt)
+    {
+        handle([&] {
+            engine.confirmSettings(dialogValues(engine, view, dataFile.value_or(engine.state().DataFile), list));
+        });
+    }
+    void addEntry(const std::string& entry)
+    {
+        ChimeList list = engine.state().ChimeList;
+        list.insert(list.begin()
+                        + static_cast<std::ptrdiff_t>(
+                            sortedPosition(list, entry, [this](auto a, auto b) { return engine.compareText(a, b); })),
+                    entry);
+        ok(list);
+    }
+
+    std::vector<std::string> reports;
+};
+
+TEST_P(DataFileRun, WritesOnlyWhatChangedAndOnlyIntoAChimeList)
+{
+    const RunCase& c = GetParam();
+    if (std::string(c.name).starts_with("LongPath"))
+        std::filesystem::create_directories(longFolder());
+    if (c.ini)
+        writeFile(iniPath(), expand(c.ini));
+    if (c.dat)
+        writeFile(dataPath(), *c.dat);
+
+    handle([this] { engine.FormCreate(); });
+    if (c.during)
+        c.during(*this);
+    bool closed = false;
+    handle([&] { closed = engine.FormCloseQuery(); });
+
+    EXPECT_TRUE(closed);
+    std::vector<std::string> expectedReports;
+    for (const std::string& report : c.reports)
+        expectedReports.push_back(expand(report));
+    EXPECT_EQ(reports, expectedReports);
+    if (c.datAfter)
+        EXPECT_EQ(readFile(dataPath()), *c.datAfter);
+    else
+        EXPECT_FALSE(io::isExistingFile(dataPath()));
+    // The data file's path comes back whole from the settings file.
+    if (c.ini) {
+        const Lines lines = linesOf(readFile(iniPath()));
+        const bool named = std::find(lines.begin(), lines.end(), "File=" + dataPath()) != lines.end();
+        EXPECT_EQ(named, std::string(c.ini).find('@') != std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DataFileRun,
+    ::testing::Values(
+        RunCase{
+            "UntouchedListLeavesTheFileByteForByte", "[Data]\r\nFile=@\r\n", kHandWritten, nullptr, kHandWritten, {}},
+        RunCase{"OkWithTheSameListWritesNothing",
+                "[Data]\r\nFile=@\r\n",
+                kHandWritten,
+                [](DataFileRun& run) { run.ok(run.engine.state().ChimeList); },
+                kHandWritten,
+                {}},
+        RunCase{"AnEditByAnotherProgramSurvivesARunThatDidNotTouchTheList",
+                "[Data]\r\nFile=@\r\n",
+                kHandWritten,
+                [](DataFileRun& run) { run.writeFile(run.dataPath(), kHandWritten + "10:00:00=typed\n"); },
+                kHandWritten + "10:00:00=typed\n",
+                {}},
+        RunCase{"WhenBothChangedTheProgramsListIsWritten",
+                "[Data]\r\nFile=@\r\n",
+                kHandWritten,
+                [](DataFileRun& run) {
+                    run.writeFile(run.dataPath(), kHandWritten + "10:00:00=typed\n");
+                    run.addEntry("08:30:00=added");
+                },
+                "08:00:00=a\r\n08:30:00=added\r\n09:00:00=b\r\n",
+                {}},
+        RunCase{"AnEditTheFileAlreadyHoldsWritesNothing",
+                "[Data]\r\nFile=@\r\n",
+                kHandWritten,
+                [](DataFileRun& run) {
+                    run.writeFile(run.dataPath(), "08:30:00=added\n" + kHandWritten);
+                    run.addEntry("08:30:00=added");
+                },
+                "08:30:00=added\n" + kHandWritten,
+                {}},
+        RunCase{"ASoundNamedInTheSettingsIsReportedOnceAndKept",
+                "[Data]\r\nFile=@\r\n",
+                kWaveHead + "data",
+                [](DataFileRun& run) {
+                    run.ok({});
+                    run.engine.BitBtn3Click();
+                },
+                kWaveHead + "data",
+                {"ファイル @ はチャイムのデータではありません"}},
+        RunCase{"ASoundNamedInTheDialogIsReportedOnceAndKept",
+                "",
+                std::nullopt,
+                [](DataFileRun& run) {
+                    run.writeFile(run.datPath() + ".wav", kWaveHead);
+                    run.ok({"08:00:00=a"}, run.datPath() + ".wav");
+                    run.ok({"08:00:00=a"}, run.datPath() + ".wav");
+                    EXPECT_EQ(run.readFile(run.datPath() + ".wav"), kWaveHead);
+                    EXPECT_TRUE(run.view.questions.empty()) << "no offer to replace it";
+                },
+                std::nullopt,
+                {"ファイル @.wav はチャイムのデータではありません"}},
+        RunCase{"AFileBecomingASoundIsNotReplaced",
+                "[Data]\r\nFile=@\r\n",
+                kHandWritten,
+                [](DataFileRun& run) {
+                    run.writeFile(run.dataPath(), kWaveHead);
+                    run.addEntry("08:30:00=added");
+                },
+                kWaveHead,
+                {"ファイル @ はチャイムのデータではありません"}},
+        RunCase{"EditsOfAFirstRunCreateTheDefaultDataFile",
+                nullptr,
+                std::nullopt,
+                [](DataFileRun& run) { run.addEntry("08:30:00=added"); },
+                "08:30:00=added\r\n",
+                {}},
+        RunCase{"EditsCreateAMissingNamedDataFile",
+                "[Data]\r\nFile=@\r\n",
+                std::nullopt,
+                [](DataFileRun& run) { run.addEntry("08:30:00=added"); },
+                "08:30:00=added\r\n",
+                {}},
+        RunCase{"AnUntouchedListCreatesNoFile",
+                "[Data]\r\nFile=@\r\n",
+                std::nullopt,
+                [](DataFileRun& run) { run.ok({}); },
+                std::nullopt,
+                {}},
+        RunCase{"EditsWhereAFolderStandsAreReported",
+                "[Data]\r\nFile=@\r\n",
+                std::nullopt,
+                [](DataFileRun& run) {
+                    std::filesystem::create_directory(run.dataPath());
+                    run.addEntry("08:30:00=added");
+                    EXPECT_TRUE(std::filesystem::is_empty(run.dataPath()));
+                },
+                std::nullopt,
+                {"ファイル @ を作成できません"}},
+        RunCase{"LongPathRoundTripsThroughTheSettingsFile",
+                "[Data]\r\nFile=@\r\n",
+                "08:00:00=far away\r\n",
+                [](DataFileRun& run) {
+                    EXPECT_EQ(run.engine.state().DataFile, run.dataPath());
+                    EXPECT_EQ(run.engine.state().ChimeList, ChimeList{"08:00:00=far away"});
+                },
+                "08:00:00=far away\r\n",
+                {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kronalo::test

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chime data file may hold any bytes. Its entries never carry a line end or
-// a NUL, writing them and reading them again gives the same entries, and an
+// a NUL, writing them and reading them again gives the same entries, a text
+// taken for a chime list keeps every byte but its line ends, and an
 // entry splits at its first "=" into a time text and a message that make it up.
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : text)
         lineEndBytes += (c == '\r' || c == '\n') ? 1 : 0;
     check(entryBytes + lineEndBytes == text.size());
+    // A text the list says it carries loses no byte but its line ends.
+    if (listCarries(bytes))
+        check(text.size() == bytes.size());
 
     const std::string joined = joinDataFile(list);
     check(splitDataFile(joined) == list);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file may be edited by hand into anything. Reading it and writing
 // it back unchanged gives the same bytes; storing one key gives that key back
-// (cut to 2047 bytes, without blanks at the cut) and leaves every other line as
-// it was.
+// whole and leaves every other line as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -111,11 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkOnlyThatKeyChanged(linesOf(bytes), linesOf(written), section, key + "=" + value);
     std::string found;
     check(doc.find(section, key, found));
-    // A value cut at its limit loses the blanks the cut leaves at its end.
-    std::string cut = value.substr(0, IniDocument::kMaxValueBytes);
-    while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\t'))
-        cut.pop_back();
-    check(found == cut);
+    check(found == value);
     // What was written reads back the same way from the file's bytes.
     std::string reread;
     check(IniDocument::parse(written).find(section, key, reread) && reread == found);

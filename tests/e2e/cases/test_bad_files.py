@@ -3,22 +3,24 @@
 
 Each row starts the program on its own files, answers the error report when the
 row expects one, checks what the window shows, closes the program with a close
-request and checks what became of the files: a data file holds exactly the
-entries that were read (each ended by CR LF, in the order the start-up sorted
-them into), a settings file keeps every line the program does not own, and a
-folder or a link stays what it was. The report's text itself is checked by the
+request and checks what became of the files: a data file the run did not
+change keeps every byte, a file that is no chime list (a sound, anything with a
+NUL byte) is reported and never replaced, a settings file keeps every line the
+program does not own, and a folder or a link stays what it was. The report's text itself is checked by the
 window tests; here it matters that it opens, once, fits on the screen and lets
 the program go on.
 """
 
 from __future__ import annotations
 
+import io
 import os
 import random
 import re
 import sys
 import time
 import unittest
+import wave
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Callable
@@ -46,6 +48,20 @@ SJIS_NOT_A_TIME = "１２:00".encode("cp932")
 FIFTY_MB = 50 * 1024 * 1024
 
 
+def wav_bytes() -> bytes:
+    """A short WAV file, as a chime sound is: its header holds NUL bytes."""
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(8000)
+        out.writeframes(b"\x10\x20" * 800)
+    return buffer.getvalue()
+
+
+WAV = wav_bytes()
+
+
 def garbage(seed: int, size: int, line_ends: bool = True) -> bytes:
     """Reproducible random bytes without NUL, so that all of them are read."""
     data = random.Random(seed).randbytes(size).replace(b"\0", b"\x01")
@@ -71,7 +87,6 @@ class Row:
     dat: bytes | str | None = None
     dat_name: bytes = b"kronalo.dat"
     report: bool = False  # one standard error report at start-up
-    dat_after: bytes | None = None  # the data file after closing; None: left as it was
     on_screen: Callable[[Run], None] | None = None
     ini_after: Callable[[Run, bytes], None] | None = None
 
@@ -140,25 +155,22 @@ ROWS = [
     Row("settings: a dangling link", ini=DANGLING_LINK, dat=b"08:00:00=a\n"),
 
     # ---- the data file, at its default place beside the program
+    # Nothing in these runs changes the list, so every file keeps its bytes.
     # One line: every rejected entry after the first is reported by a heartbeat
     # tick of its own, one report per press of OK.
-    Row("data: binary garbage", ini=b"", dat=garbage(2, 256 * 1024, line_ends=False), report=True,
-        dat_after=garbage(2, 256 * 1024, line_ends=False) + b"\r\n"),
-    Row("data: a 50 MB time text", ini=b"", dat=b"x" * FIFTY_MB + b"=m", report=True,
-        dat_after=b"x" * FIFTY_MB + b"=m\r\n"),
-    Row("data: a 50 MB message", ini=b"", dat=b"08:00:00=" + b"m" * FIFTY_MB,
-        dat_after=b"08:00:00=" + b"m" * FIFTY_MB + b"\r\n"),
-    Row("data: a NUL byte ends the text", ini=b"", dat=b"09:00:00=b\r\n08:00:00=a\0\r\n07:00:00=c\r\n",
-        dat_after=b"08:00:00=a\r\n09:00:00=b\r\n"),
-    Row("data: invalid UTF-8", ini=b"", dat=b"08:00:00=\xff\xfe\xc3(\n", dat_after=b"08:00:00=\xff\xfe\xc3(\r\n"),
+    Row("data: binary garbage", ini=b"", dat=garbage(2, 256 * 1024, line_ends=False), report=True),
+    Row("data: a 50 MB time text", ini=b"", dat=b"x" * FIFTY_MB + b"=m", report=True),
+    Row("data: a 50 MB message", ini=b"", dat=b"08:00:00=" + b"m" * FIFTY_MB),
+    # The list cannot carry what follows a NUL: no chime list, reported and kept.
+    Row("data: a NUL byte", ini=b"", dat=b"09:00:00=b\r\n08:00:00=a\0\r\n07:00:00=c\r\n", report=True),
+    Row("data: a WAV file", ini=b"[Data]\r\nFile=chime.wav\r\n", dat=WAV, dat_name=b"chime.wav", report=True,
+        ini_after=holds_lines(b"File=chime.wav\r\n")),
+    Row("data: invalid UTF-8", ini=b"", dat=b"08:00:00=\xff\xfe\xc3(\n"),
     Row("data: Shift-JIS name and message", ini=b"[Data]\r\nFile=" + SJIS_NAME + b"\r\n",
         dat=b"08:00:00=" + SJIS_MESSAGE + b"\r\n", dat_name=SJIS_NAME,
-        dat_after=b"08:00:00=" + SJIS_MESSAGE + b"\r\n",
         ini_after=holds_lines(b"File=" + SJIS_NAME + b"\r\n")),
-    Row("data: Shift-JIS time text", ini=b"", dat=SJIS_NOT_A_TIME + b"=x\r\n", report=True,
-        dat_after=SJIS_NOT_A_TIME + b"=x\r\n"),
-    Row("data: CR-only line ends", ini=b"", dat=b"09:00:00=b\r08:00:00=a\r",
-        dat_after=b"08:00:00=a\r\n09:00:00=b\r\n"),
+    Row("data: Shift-JIS time text", ini=b"", dat=SJIS_NOT_A_TIME + b"=x\r\n", report=True),
+    Row("data: CR-only line ends", ini=b"", dat=b"09:00:00=b\r08:00:00=a\r"),
     Row("data: a folder", ini=b"", dat=FOLDER),
     Row("data: a dangling link", ini=b"", dat=DANGLING_LINK),
 ]
@@ -251,9 +263,8 @@ class BadFilesTest(unittest.TestCase):
             self.check_left_alone(dat_path, row.dat)
         elif row.dat is not None:
             written = dat_path.read_bytes()
-            expected = row.dat if row.dat_after is None else row.dat_after
             # assertEqual would print megabytes.
-            self.assertTrue(written == expected, f"data file written back as {written[:200]!r}...")
+            self.assertTrue(written == row.dat, f"data file written back as {written[:200]!r}...")
 
     def test_hostile_files(self):
         for row in ROWS:

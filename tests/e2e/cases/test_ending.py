@@ -22,11 +22,12 @@ MAIN_CAPTION = r"^Kronalo\["
 START_BUTTON_X = 37
 START_BUTTON_FROM_BOTTOM = 38
 
-# Written in an order the start-up sorts, with lone LF ends it writes back as CR LF.
+# Written in an order the start-up sorts, with lone LF ends: a run that does not
+# change the list leaves it byte for byte.
 CHIMES = b"09:00:00=b\n08:00:00=a\n"
-CHIMES_WRITTEN = b"08:00:00=a\r\n09:00:00=b\r\n"
 # An existing file in a folder where nobody, root included, can create the file
-# that replaces it. Its text is no chime, which the start-up reports once.
+# that replaces it. Its text is no chime, which the start-up reports once; a
+# chime added in the settings dialog then cannot be written back.
 UNREPLACEABLE = "/proc/version"
 
 SETTINGS_KEYS = [("WinPos", "Top"), ("WinPos", "Left"), ("WinPos", "Mini"), ("Wave", "Chime"), ("Wave", "Alarm"),
@@ -212,6 +213,13 @@ class EndingTest(unittest.TestCase):
         if data_file == UNREPLACEABLE:
             self.press_enter(program.window(r"^Kronalo$"))
         window = program.settled_window(MAIN_CAPTION)
+        if data_file == UNREPLACEABLE:
+            # Only a list this run changed is written back: change it, and answer OK's refusal.
+            dialog = harness.open_settings(program, window)
+            harness.add_chime(program, dialog, "8:30", "new")
+            harness.confirm_settings(program, dialog)
+            self.press_enter(program.window(r"^Kronalo$"))
+            harness.wait_until(lambda: not self.reports(program), 3, "the report to close")
         window.click(START_BUTTON_X, window.client_geometry().height - START_BUTTON_FROM_BOTTOM)
         self.wait_timing(window, True)
         return program, window
@@ -245,7 +253,7 @@ class EndingTest(unittest.TestCase):
                 status = program.wait_exit()
                 self.assertEqual(status, 0, program.log())
                 self.settings_saved(program)
-                self.assertEqual(program.dat_path.read_bytes(), CHIMES_WRITTEN)
+                self.assertEqual(program.dat_path.read_bytes(), CHIMES)
 
     def test_second_signal_during_the_refusal(self):
         program, window = self.start(UNREPLACEABLE)
@@ -297,7 +305,7 @@ class EndingTest(unittest.TestCase):
                     self.settings_saved(program)
                     self.assertTrue(program.running())
                     if replaceable:
-                        self.assertEqual(program.dat_path.read_bytes(), CHIMES_WRITTEN)
+                        self.assertEqual(program.dat_path.read_bytes(), CHIMES)
                         self.wait_timing(window, False)
                     else:
                         self.assertTrue(self.timing(window), "timing goes on")

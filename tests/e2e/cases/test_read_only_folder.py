@@ -57,7 +57,7 @@ class ReadOnlyFolderTest(unittest.TestCase):
         harness.add_chime(program, dialog, "8:30", "new")
         harness.confirm_settings(program, dialog)
 
-        # OK wrote the list at once; closing writes it again and ends the program.
+        # OK wrote the list at once; closing leaves it so and ends the program.
         self.assertEqual(program.dat_path.read_bytes(), b"08:00:00=a\r\n08:30:00=new\r\n09:00:00=b\r\n")
         main.close()
         self.assertEqual(program.wait_exit(30), 0, program.log())

@@ -36,21 +36,20 @@ class SettingsDialogTest(unittest.TestCase):
     def setUpClass(cls):
         cls.display = cls.enterClassContext(harness.Display())
 
-    def test_an_added_chime_is_written_to_the_data_file(self):
+    def test_an_added_chime_of_a_first_run_is_kept_in_a_new_data_file(self):
+        # No settings file and no data file yet: OK makes the data file beside the settings.
         program = self.enterContext(harness.Program(self.display))
-        program.dat_path.write_bytes(b"")
-        program.write_ini(f"[Data]\nFile={program.dat_path}\n")
         main = program.start().settled_window()
 
         dialog = harness.open_settings(program, main)
         harness.add_chime(program, dialog, "8:5", "Lunch")
         harness.confirm_settings(program, dialog)
 
-        # OK writes the list back at once, and closing writes it again.
         self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
         main.close()
         self.assertEqual(program.wait_exit(), 0, program.log())
         self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
+        self.assertIn(("Data", "File", ""), program.read_ini(), "the next start takes the file beside the settings")
 
     def test_an_alarm_without_force_stop_turns_the_panel_red_and_timing_goes_on(self):
         program = self.enterContext(harness.Program(self.display))

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform services as the engine and the windows use them, offscreen.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QScreen>
@@ -44,6 +46,7 @@ class TestLinuxPlatform : public QObject {
 private slots:
     void compareTextIgnoresCaseUnderTheLocale_data();
     void compareTextIgnoresCaseUnderTheLocale();
+    void sortTextsKeepsCompareTextsOrder();
     void clocksCountMillisecondsOfLocalTime();
     void screenIsThePrimaryOneWhereverItLies();
     void screensAreEveryScreenThePrimaryFirst();
@@ -85,6 +88,39 @@ void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale()
     LinuxPlatform platform;
     const int got = platform.compareText(a, b);
     QCOMPARE((got > 0) - (got < 0), order);
+}
+
+// The fast sort of long lists ends exactly where a stable sort by compareText
+// does. In the C locale it leaves the sort to core; run a second time with
+// LANG=ja_JP.UTF-8 (KRONALO_COLLATING_LOCALE set) for a locale that collates.
+void TestLinuxPlatform::sortTextsKeepsCompareTextsOrder()
+{
+    LinuxPlatform platform;
+    std::vector<std::string> texts = {"09:00:00=Tea",
+                                      "08:00:00=Banana",
+                                      "",
+                                      "09:00:00=tea",
+                                      "08:00:00=apple",
+                                      "8:00:00=late",
+                                      "09:00:00=\x8e\x9e\x8a\xd4",
+                                      "09:00:00=時間",
+                                      "07:30:00=B",
+                                      "09:00:00=TEA",
+                                      "23:00:00=night",
+                                      "09:00:00=ｶﾅ",
+                                      "09:00:00=カナ"};
+    if (!qEnvironmentVariableIsSet("KRONALO_COLLATING_LOCALE")) {
+        QVERIFY(!platform.sortTexts(texts));
+        return;
+    }
+    for (int round = 0; round < 2; ++round) { // in no order, then already in order
+        std::vector<std::string> expected = texts;
+        std::stable_sort(expected.begin(), expected.end(), [&platform](const std::string& a, const std::string& b) {
+            return platform.compareText(a, b) < 0;
+        });
+        QVERIFY(platform.sortTexts(texts));
+        QCOMPARE(texts, expected);
+    }
 }
 
 // Run a second time on a screen that is not at 0,0 (offset_screen.json), with

@@ -338,6 +338,7 @@ void TestMainWindow::closeSavesAndStops()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     f.form->engine().state().DataFile = dataFileReplaceable ? dataFile.toStdString() : "/proc/version";
+    f.form->engine().state().ChimeList = {"08:00:00=changed"}; // only a changed list is written back
     f.form->btn_StartClick();
 
     Report report;

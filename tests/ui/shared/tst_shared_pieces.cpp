@@ -222,8 +222,10 @@ void TestSharedPieces::closeRequestDuringItsRefusal()
     const QString ini = QString::fromStdString(platform.placeProgramIn(root.path().toStdString())) + u"/kronalo.ini"_s;
     TForm1 form(platform);
     form.show();
-    // An existing file in a folder where nobody, root included, can create a file.
+    // An existing file in a folder where nobody, root included, can create a file,
+    // and a list this run changed, which must be written back.
     form.engine().state().DataFile = "/proc/version";
+    form.engine().state().ChimeList = {"08:00:00=changed"};
     form.btn_StartClick();
 
     // Every box that opens is counted and answered. Inside the first one's event loop
