@@ -4,18 +4,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QGuiApplication>
-
 #include <xcb/xcb.h>
+
+#include "platform/qt/X11Connection.h"
 
 namespace kronalo {
 
 std::optional<KeySet> keysHeldDown()
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        return std::nullopt;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = x11Connection();
     if (!c)
         return std::nullopt;
     const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> reply(

@@ -13,21 +13,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/qt/X11Connection.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kronalo {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 // The message goes to the root window in pieces of 20 bytes, the first under
 // _NET_STARTUP_INFO_BEGIN, the last ending with the terminating NUL.
@@ -75,8 +67,7 @@ void requestActivation(xcb_connection_t* connection, xcb_window_t root, xcb_wind
 
 void nameDesktopEntry(QWidget* window, const QString& desktopFileName)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
@@ -97,8 +88,7 @@ QByteArray startupRemoveMessage(const QString& startupId)
 
 void completeLaunch(const LaunchToken& token, QWidget* activate)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (connection) {
         xcb_window_t root = XCB_WINDOW_NONE;
         if (const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data)

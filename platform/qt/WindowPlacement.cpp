@@ -17,26 +17,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/qt/X11Connection.h"
+
 namespace kronalo {
 
 namespace {
-
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != u"xcb")
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 // Up to `count` 32-bit values of a window property; empty when it is not set.
 std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t win, xcb_atom_t property, xcb_atom_t type,

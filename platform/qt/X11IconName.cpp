@@ -5,24 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include "platform/qt/X11Connection.h"
+
 namespace kronalo {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 struct Atoms {
     xcb_connection_t* connection = nullptr;
@@ -55,11 +46,7 @@ void setX11IconName(QWindow* window, const QString& name)
 {
     if (!window || !window->handle())
         return;
-    // Other platforms may answer for X11 too (offscreen does), without a connection.
-    if (QGuiApplication::platformName() != u"xcb")
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
     const Atoms& atoms = atomsFor(connection);
