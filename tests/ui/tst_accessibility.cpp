@@ -150,8 +150,6 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
-    void timesAreReadInWords_data();
-    void timesAreReadInWords();
     void controlsSayWhatTheyShow_data();
     void controlsSayWhatTheyShow();
     void onlyChangesAreTold();
@@ -188,28 +186,6 @@ void TestAccessibility::runningDisplayStaysQuiet()
     // In words a voice reads naturally, while the digits stay as drawn.
     QCOMPARE(iface->text(QAccessible::Value), u"1秒00"_s);
     QCOMPARE(allText(iface), u"1秒00"_s);
-}
-
-void TestAccessibility::timesAreReadInWords_data()
-{
-    QTest::addColumn<QString>("drawn");
-    QTest::addColumn<QString>("read");
-    QTest::addRow("zero") << u"00:00'00\"00"_s << u"0秒00"_s;
-    QTest::addRow("minutes") << u"00:01'13\"88"_s << u"1分13秒88"_s;
-    QTest::addRow("hours") << u"01:00'03\"04"_s << u"1時間0分3秒04"_s;
-    QTest::addRow("a hundred hours") << u"100:59'59\"99"_s << u"100時間59分59秒99"_s;
-    QTest::addRow("alarm") << u"Alarm:00:10'00\"00"_s << u"アラーム 10分0秒00"_s;
-    QTest::addRow("chime") << u"Chime:12:27:52"_s << u"チャイム 12時27分52秒"_s;
-    QTest::addRow("chime, short hour") << u"Chime:9:00:05"_s << u"チャイム 9時0分5秒"_s;
-    QTest::addRow("no chime") << u"Chime:No"_s << u"チャイムなし"_s;
-    QTest::addRow("no time") << u"時間です"_s << u"時間です"_s;
-}
-
-void TestAccessibility::timesAreReadInWords()
-{
-    QFETCH(QString, drawn);
-    QFETCH(QString, read);
-    QCOMPARE(spokenTimes(drawn), read);
 }
 
 void TestAccessibility::controlsSayWhatTheyShow_data()

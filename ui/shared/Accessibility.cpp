@@ -6,9 +6,11 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QVariant>
+
+#include "core/timing/SpokenTime.h"
+#include "platform/qt/TextCodec.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -142,16 +144,6 @@ QAccessibleInterface* makeSpokenLabelInterface(QObject* object)
     return label ? new ReadableLabel(label, true) : nullptr;
 }
 
-QString elapsedInWords(int hours, int minutes, int seconds, const QString& hundredths)
-{
-    QString words;
-    if (hours > 0)
-        words += QString::number(hours) + u"時間"_s;
-    if (hours > 0 || minutes > 0)
-        words += QString::number(minutes) + u"分"_s;
-    return words + QString::number(seconds) + u"秒"_s + hundredths;
-}
-
 QAccessibleInterface* makeRoleInterface(QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -190,25 +182,7 @@ void makeSpokenLabel(QLabel& label, const QString& name)
 
 QString spokenTimes(const QString& text)
 {
-    static const QRegularExpression elapsed(uR"re((\d+):(\d\d)'(\d\d)"(\d\d))re"_s);
-    static const QRegularExpression clock(uR"((\d{1,2}):(\d\d):(\d\d))"_s);
-    QString out = text;
-    for (auto m = elapsed.match(out); m.hasMatch(); m = elapsed.match(out, m.capturedStart())) {
-        out.replace(m.capturedStart(), m.capturedLength(),
-                    elapsedInWords(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4)));
-    }
-    for (auto m = clock.match(out); m.hasMatch(); m = clock.match(out, m.capturedStart())) {
-        out.replace(m.capturedStart(), m.capturedLength(),
-                    QString::number(m.captured(1).toInt()) + u"時"_s + QString::number(m.captured(2).toInt()) + u"分"_s
-                        + QString::number(m.captured(3).toInt()) + u"秒"_s);
-    }
-    if (out.startsWith(u"Alarm:"))
-        out.replace(0, 6, u"アラーム "_s);
-    else if (out.compare(u"Chime:No", Qt::CaseInsensitive) == 0)
-        out = u"チャイムなし"_s;
-    else if (out.startsWith(u"Chime:", Qt::CaseInsensitive))
-        out.replace(0, 6, u"チャイム "_s);
-    return out;
+    return decodeText(kronalo::spokenTimes(encodeText(text)));
 }
 
 void setAccessibleRole(QWidget& widget, QAccessible::Role role)

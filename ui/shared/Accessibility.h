@@ -32,10 +32,7 @@ void makeReadableLabel(QLabel& label, const QString& name);
 // times in words (see spokenTimes); what is drawn stays as it is.
 void makeSpokenLabel(QLabel& label, const QString& name);
 
-// The times in a text as a Japanese voice reads them naturally: an elapsed time
-// HH:MM'SS"CC as 1時間2分3秒45 (hours and minutes only when there are any), a
-// time of day HH:MM:SS as 12時27分52秒, and the prefixes Alarm: and Chime: in
-// katakana. Other text is left as it is.
+// The times in a shown text as a Japanese voice reads them (core's spokenTimes).
 QString spokenTimes(const QString& text);
 
 // The role screen readers see for a plain widget: a window, a panel.
