@@ -45,17 +45,11 @@ void MainEngine::refreshRegionalSettings()
     m_regional = m_platform.regionalSettings();
 }
 
-int MainEngine::compareText(std::string_view a, std::string_view b)
-{
-    return m_compare(a, b);
-}
-
 // ---------------------------------------------------------------- start-up
 
 void MainEngine::FormCreate()
 {
     refreshRegionalSettings();
-    // The restore event is forwarded to AppRestore by the window itself.
     m_state.ChimeEnabled = true;
 
     const ScreenSize screen = m_platform.screenSize();
@@ -161,6 +155,8 @@ void MainEngine::btn_ResetClick()
     m_state.AlarmArmed = m_view.alarmBoxChecked();
 }
 
+// The window runs this when the desktop restores it from minimised; the alarm's
+// forced stop runs it itself, inside its tick.
 void MainEngine::AppRestore()
 {
     if (m_state.Running && m_state.RunMinimized)

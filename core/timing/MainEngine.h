@@ -2,7 +2,7 @@
 // The main window's rules: elapsed time, the heartbeat and its duties (countdown,
 // chime, flash, alarm), the layouts, the settings file and the chime list. The
 // windows call these handlers and show what the engine tells them through
-// MainView; the engine reads time only through Platform.
+// MainView; the engine reads ticks and the time of day only through Platform.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ inline constexpr const char* kOverwriteQuestion = "ファイル %s は既に存�
 // What the settings dialog hands over when it is confirmed with OK.
 struct DialogValues {
     bool alarmChecked = false;         // CheckBox1
-    std::uint32_t alarmDuration = 0;   // AlarmDuration (already taken modulo 2^32)
+    std::uint32_t alarmDuration = 0;   // ms, from SpinEdit1..3, wrapped to 32 bits as AlarmMs is
     bool chimeChecked = true;          // CHK_Chime
     bool runMinimizedChecked = false;  // CheckBox3
     std::string chimeWave;             // ED_Chime
@@ -123,7 +123,6 @@ public:
     // Regional settings are read at start and again when the desktop changes them.
     void refreshRegionalSettings();
     const RegionalSettings& regional() const { return m_regional; }
-    int compareText(std::string_view a, std::string_view b);
 
 private:
     void countdownDuty();

@@ -385,6 +385,7 @@ public:
     using EngineFixture::datPath;
     using EngineFixture::dir;
     using EngineFixture::engine;
+    using EngineFixture::platform;
     using EngineFixture::readFile;
     using EngineFixture::view;
     using EngineFixture::writeFile;
@@ -429,7 +430,7 @@ public:
         ChimeList list = engine.state().ChimeList;
         list.insert(list.begin()
                         + static_cast<std::ptrdiff_t>(
-                            sortedPosition(list, entry, [this](auto a, auto b) { return engine.compareText(a, b); })),
+                            sortedPosition(list, entry, [this](auto a, auto b) { return platform.compareText(a, b); })),
                     entry);
         ok(list);
     }

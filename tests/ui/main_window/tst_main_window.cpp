@@ -392,11 +392,8 @@ void TestMainWindow::guardShowsTheStandardReport()
     platform.appTitle = "KRN:00:01'00\"00";
     Report report;
     answerNextReport(report);
-    bool after = false;
-    guarded(platform, nullptr, fail);
-    after = true;
-
-    QVERIFY(after);
+    // The failure ends in the report: nothing escapes towards Qt's event loop.
+    QVERIFY_THROWS_NO_EXCEPTION(guarded(platform, nullptr, fail));
     QVERIFY(report.shown);
     QCOMPARE(report.title, u"KRN:00:01'00\"00"_s);
     QCOMPARE(report.text, text);
