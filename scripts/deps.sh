@@ -54,8 +54,10 @@ KRONALO_TEST_PACKAGES=(
     dbus dbus-bin at-spi2-core python3-pyatspi
     # the real screen reader, speaking into a file, and the Japanese locale it runs in
     orca speech-dispatcher locales
-    # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck
-    clang libclang-rt-14-dev valgrind
+    # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck; the
+    # runtimes' unversioned package comes with clang's from the same source, so
+    # it follows whichever clang version the release makes the default
+    clang libclang-rt-dev valgrind
     # the format check (scripts/check-format.sh)
     clang-format
 )
