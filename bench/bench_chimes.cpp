@@ -4,14 +4,14 @@
 // collation the real program uses.
 #include <benchmark/benchmark.h>
 
-#include <QCollator>
-#include <QLocale>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+
+#include <QCollator>
+#include <QLocale>
 
 #include "platform/qt/TextCodec.h"
 #include "tests/support/EngineFixture.h"

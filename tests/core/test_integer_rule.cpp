@@ -2,9 +2,8 @@
 // How integers are read from the settings file, and where the settings file lives.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "core/settings/IntegerRule.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/timing/SpokenTime.h"
+#include <gtest/gtest.h>
 
 #include <string>
 
-#include <gtest/gtest.h>
+#include "core/timing/SpokenTime.h"
 
 namespace kronalo {
 namespace {

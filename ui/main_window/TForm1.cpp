@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
+#include "platform/qt/WindowPlacement.h"
+#include "ui/AboutDlg/AboutDlg.h"
+#include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
 #include "ui/shared/Accessibility.h"
@@ -20,10 +23,6 @@
 #include "ui/shared/Layout.h"
 #include "ui/shared/PngIcon.h"
 #include "ui/shared/Text.h"
-
-#include "platform/qt/WindowPlacement.h"
-#include "ui/AboutDlg/AboutDlg.h"
-#include "ui/AlSetDlg/AlSetDlg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // render_picture IN.svg SIZE OUT.png: draws IN.svg as a SIZE x SIZE picture.
+#include <cstdio>
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {

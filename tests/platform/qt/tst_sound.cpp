@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include <sndfile.h>
+#include <sys/stat.h>
+
 #include <QAudioFormat>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sndfile.h>
-#include <sys/stat.h>
 
 #include "platform/qt/PcmRender.h"
 #include "platform/qt/WavDecoder.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sndfile.h>
+
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
@@ -12,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-
-#include <sndfile.h>
 
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/SoundPlayer.h"

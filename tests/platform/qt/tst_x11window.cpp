@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/WindowPlacement.h"
