@@ -20,7 +20,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
-import harness  # noqa: E402
+from harness.common import wait_until  # noqa: E402
+from harness.display import Display  # noqa: E402
+from harness.program import Program, Window  # noqa: E402
 
 WATCH_SECONDS = 6
 # The users' own locale, whose collation the list is sorted by.
@@ -48,7 +50,7 @@ def data_file(entries: int, shuffled: bool) -> bytes:
     return b"".join(lines)
 
 
-def longest_caption_wait(window: harness.Window, seconds: float) -> float:
+def longest_caption_wait(window: Window, seconds: float) -> float:
     """The longest time the caption clock (one change a second) kept one text."""
     end = time.monotonic() + seconds
     last, changed, longest = window.title(), time.monotonic(), 0.0
@@ -61,13 +63,13 @@ def longest_caption_wait(window: harness.Window, seconds: float) -> float:
     return max(longest, time.monotonic() - changed)
 
 
-def measure(display: harness.Display, binary: Path, entries: int, shuffled: bool) -> dict:
-    with harness.Program(display, binary=binary, extra_env=LOCALE) as program:
+def measure(display: Display, binary: Path, entries: int, shuffled: bool) -> dict:
+    with Program(display, binary=binary, extra_env=LOCALE) as program:
         program.write_ini("")
         program.dat_path.write_bytes(data_file(entries, shuffled))
         launched = time.monotonic()
         program.start()
-        window = harness.wait_until(lambda: program.windows() or None, 600, "the first window", interval=0.01)[0]
+        window = wait_until(lambda: program.windows() or None, 600, "the first window", interval=0.01)[0]
         shown = time.monotonic() - launched
         if "_NET_WM_WINDOW_TYPE_DIALOG" in window.atoms("_NET_WM_WINDOW_TYPE"):  # the report of a file refused
             window.close()
@@ -85,7 +87,7 @@ def measure(display: harness.Display, binary: Path, entries: int, shuffled: bool
 def main() -> int:
     binary = Path(sys.argv[1])
     sizes = [int(a) for a in sys.argv[2:]] or [1000000]
-    with harness.Display() as display:
+    with Display() as display:
         measure(display, binary, 10, False)  # warm the caches
         print(f"{'entries':>9} {'order':>9} {'to window s':>12} {'caption wait s':>15} {'close s':>8}")
         for entries in sizes:

@@ -19,7 +19,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
-import harness  # noqa: E402
+from harness.bus import SessionBus  # noqa: E402
+from harness.common import HarnessError, wait_until  # noqa: E402
+from harness.display import Display  # noqa: E402
+from harness.program import Program  # noqa: E402
+from harness.steps import START_BUTTON  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -35,27 +39,26 @@ def status_kib(pid: int, field: str) -> int:
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
         if line.startswith(f"{field}:"):
             return int(line.split()[1])
-    raise harness.HarnessError(f"no {field} in /proc status")
+    raise HarnessError(f"no {field} in /proc status")
 
 
-def measure(display: harness.Display, bus: harness.SessionBus, binary: Path, name: str, seconds: float,
+def measure(display: Display, bus: SessionBus, binary: Path, name: str, seconds: float,
             start_timing: bool) -> dict:
-    with harness.Program(display, binary=binary, name=name, extra_env=bus.env) as program:
+    with Program(display, binary=binary, name=name, extra_env=bus.env) as program:
         launched = time.monotonic()
         program.start()
         # Polled as fast as the tools allow; the polling's own cost is in other processes.
-        window = harness.wait_until(lambda: program.windows() or None, 30, f"{name}'s first window",
+        window = wait_until(lambda: program.windows() or None, 30, f"{name}'s first window",
                                     interval=0.005)[0]
         startup = time.monotonic() - launched
         if start_timing:
             window.settled_outer_geometry()
-            client = window.client_geometry()
-            window.click(37, client.height - 38)  # Start
-            harness.wait_until(lambda: (window.icon_name() or "").startswith("KRN:"), 5, "timing to run")
+            window.click(*START_BUTTON)
+            wait_until(lambda: (window.icon_name() or "").startswith("KRN:"), 5, "timing to run")
         cpu_before = cpu_seconds(program.proc.pid)
         time.sleep(seconds)
         if not program.running():
-            raise harness.HarnessError(f"{name} ended early:\n{program.log()}")
+            raise HarnessError(f"{name} ended early:\n{program.log()}")
         cpu = cpu_seconds(program.proc.pid)
         return {
             "cpu": cpu,
@@ -69,10 +72,10 @@ def measure(display: harness.Display, bus: harness.SessionBus, binary: Path, nam
         }
 
 
-def round_trips(display: harness.Display, bus: harness.SessionBus, binary: Path, count: int) -> list[float]:
+def round_trips(display: Display, bus: SessionBus, binary: Path, count: int) -> list[float]:
     """Seconds from launching `kronalo --start-stop` to the running kronalo's icon
     name (the elapsed time while timing runs) changing, count times."""
-    with harness.Program(display, binary=binary, extra_env=bus.env) as program:
+    with Program(display, binary=binary, extra_env=bus.env) as program:
         program.start()
         window = program.settled_window(r"^Kronalo\[")
         times = []
@@ -81,17 +84,17 @@ def round_trips(display: harness.Display, bus: harness.SessionBus, binary: Path,
             launched = time.monotonic()
             command = subprocess.Popen([str(program.path), "--start-stop"], env=program.env(),
                                        stdin=subprocess.DEVNULL)
-            harness.wait_until(lambda: (window.icon_name() or "").startswith("KRN:") != was_timing, 10,
+            wait_until(lambda: (window.icon_name() or "").startswith("KRN:") != was_timing, 10,
                                "the display to change", interval=0.002)
             times.append(time.monotonic() - launched)
             if command.wait(10) != 0:
-                raise harness.HarnessError("kronalo --start-stop failed")
+                raise HarnessError("kronalo --start-stop failed")
         return times
 
 
 def main() -> int:
     kronalo, floor, seconds = Path(sys.argv[1]), Path(sys.argv[2]), float(sys.argv[3])
-    with harness.Display() as display, harness.SessionBus() as bus:
+    with Display() as display, SessionBus() as bus:
         # One short launch of each first, so that neither pays alone for cold
         # caches (fonts, libraries) in its start-up time.
         measure(display, bus, kronalo, "kronalo", 0.5, start_timing=False)

@@ -28,7 +28,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
-import harness  # noqa: E402
+from harness.bus import SessionBus  # noqa: E402
+from harness.common import HarnessError  # noqa: E402
+from harness.display import Display  # noqa: E402
+from harness.program import Program  # noqa: E402
+from harness.sound import find_sounds, recording_clock, SoundServer  # noqa: E402
 
 RATE = 44100
 LEAD = 6  # seconds from launch to the chime; start-up must be over by then
@@ -50,7 +54,7 @@ def status_kib(pid: int, field: str) -> int:
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
         if line.startswith(f"{field}:"):
             return int(line.split()[1])
-    raise harness.HarnessError(f"no {field} in /proc status")
+    raise HarnessError(f"no {field} in /proc status")
 
 
 def chime_at(lead: float) -> datetime.datetime:
@@ -62,7 +66,7 @@ def chime_at(lead: float) -> datetime.datetime:
         time.sleep(0.5)
 
 
-def start_with_chime(program: harness.Program, wav: Path) -> float:
+def start_with_chime(program: Program, wav: Path) -> float:
     due = chime_at(LEAD)
     later = due + datetime.timedelta(hours=2)
     program.write_ini(f"[Data]\nFile=\n[Wave]\nChime={wav}\n")
@@ -73,16 +77,16 @@ def start_with_chime(program: harness.Program, wav: Path) -> float:
 
 
 def first_sound(display, sound, bus, binary: Path, wav: Path, wait: float) -> dict:
-    with harness.Program(display, sound=sound, binary=binary, extra_env=bus.env) as program:
+    with Program(display, sound=sound, binary=binary, extra_env=bus.env) as program:
         with sound.record() as recording:
-            recorded_from = harness.recording_clock(recording)
+            recorded_from = recording_clock(recording)
             chime = start_with_chime(program, wav)
             pid = program.proc.pid
             heard = None
             deadline = chime + wait
             while heard is None and time.time() < deadline:
                 time.sleep(0.2)
-                found = harness.find_sounds(recording.samples(), recording.rate)
+                found = find_sounds(recording.samples(), recording.rate)
                 heard = next((s for s in found if recorded_from + s.start > chime - 0.5), None)
             rss = status_kib(pid, "VmRSS")
             peak = status_kib(pid, "VmHWM")
@@ -90,7 +94,7 @@ def first_sound(display, sound, bus, binary: Path, wav: Path, wait: float) -> di
 
 
 def close_while_playing(display, sound, bus, binary: Path, wav: Path) -> dict:
-    with harness.Program(display, sound=sound, binary=binary, extra_env=bus.env) as program:
+    with Program(display, sound=sound, binary=binary, extra_env=bus.env) as program:
         chime = start_with_chime(program, wav)
         window = program.settled_window()
         time.sleep(max(0.0, chime + 1.0 - time.time()))
@@ -102,7 +106,7 @@ def close_while_playing(display, sound, bus, binary: Path, wav: Path) -> dict:
         waiter.start()
         # A user who starts it again at once: half a second after the close.
         time.sleep(max(0.0, asked + 0.5 - time.monotonic()))
-        with harness.Program(display, sound=sound, binary=binary, extra_env=bus.env) as again:
+        with Program(display, sound=sound, binary=binary, extra_env=bus.env) as again:
             again.start()
             try:
                 again.window(timeout=10)
@@ -122,7 +126,7 @@ def main() -> int:
         write_wav(files["1 s WAV"], RATE * 2)
         write_wav(files["2 GB WAV"], HUGE_BYTES - 44)
         rows = {}
-        with harness.Display() as display, harness.SoundServer() as sound, harness.SessionBus() as bus:
+        with Display() as display, SoundServer() as sound, SessionBus() as bus:
             for name, wav in files.items():
                 rows[name] = first_sound(display, sound, bus, binary, wav, wait)
                 rows[name].update(close_while_playing(display, sound, bus, binary, wav))

@@ -35,35 +35,35 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import harness  # noqa: E402
+from harness.common import HarnessError, wait_until  # noqa: E402
+from harness.display import Display  # noqa: E402
+from harness.program import Program, Window  # noqa: E402
+from harness.steps import LAYOUT_BUTTON, RESET_BUTTON, keys, wait_active  # noqa: E402
 
 NOBODY = 65534
-B = harness.MAIN_BORDER
-RESET_BUTTON = (B + 64 + 32, B + 72 + 32)
-LAYOUT_BUTTON = (B + 160 + 16, B + 104 + 16)
 MAIN_CAPTION = r"^Kronalo\["
 REPORT_TITLE = "Kronalo"
 STAY = 2.0
 
 
-def reports(program: harness.Program) -> list[harness.Window]:
+def reports(program: Program) -> list[Window]:
     return program.dialogs(REPORT_TITLE)
 
 
-def main_window_shown(program: harness.Program) -> bool:
+def main_window_shown(program: Program) -> bool:
     try:
         return any(w.title().startswith("Kronalo[") for w in program.windows())
-    except harness.HarnessError:
+    except HarnessError:
         return False  # a report closed while looked at
 
 
-def unreadable_file_start(display: harness.Display) -> None:
+def unreadable_file_start(display: Display) -> None:
     home = Path(tempfile.mkdtemp(prefix="kronalo-home-"))
     try:
         os.chown(home, NOBODY, NOBODY)
         env = {"HOME": str(home), "XDG_RUNTIME_DIR": str(home), "XDG_CONFIG_HOME": str(home / "config"),
                "XDG_CACHE_HOME": str(home / "cache")}
-        with harness.Program(display, extra_env=env, user=NOBODY) as program:
+        with Program(display, extra_env=env, user=NOBODY) as program:
             program.write_ini(f"[Data]\nFile={program.dat_path}\n")
             program.dat_path.write_bytes(b"09:00:00=a\r\n")
             for path in (program.ini_path, program.dat_path, program.folder):
@@ -72,8 +72,8 @@ def unreadable_file_start(display: harness.Display) -> None:
             (program.folder / "program.log").touch()
             os.chown(program.folder / "program.log", NOBODY, NOBODY)
             program.start()
-            report = harness.wait_until(lambda: reports(program), 20, "the unreadable file's report")[0]
-            harness.wait_active(report)
+            report = wait_until(lambda: reports(program), 20, "the unreadable file's report")[0]
+            wait_active(report)
             # Fails with BadWindow when the release goes to the closed report.
             display.run("xdotool", "key", "--window", str(report.id), "Return", check=False)
             program.settled_window(MAIN_CAPTION, 20).click(*RESET_BUTTON)
@@ -83,8 +83,8 @@ def unreadable_file_start(display: harness.Display) -> None:
         shutil.rmtree(home, ignore_errors=True)
 
 
-def replaced_file_start(display: harness.Display) -> None:
-    with harness.Program(display) as program:
+def replaced_file_start(display: Display) -> None:
+    with Program(display) as program:
         program.write_ini("")
         program.start()
         main = program.settled_window(MAIN_CAPTION, 20)
@@ -95,7 +95,7 @@ def replaced_file_start(display: harness.Display) -> None:
         program.wait_exit(15)
 
 
-def stays(program: harness.Program, report: harness.Window, what: str, main_allowed: bool) -> str:
+def stays(program: Program, report: Window, what: str, main_allowed: bool) -> str:
     """'' when the report stays open for STAY seconds (and, for the start-up's, no main window shows)."""
     end = time.monotonic() + STAY
     while time.monotonic() < end:
@@ -108,14 +108,14 @@ def stays(program: harness.Program, report: harness.Window, what: str, main_allo
     return ""
 
 
-def chime_file_start(display: harness.Display) -> str:
+def chime_file_start(display: Display) -> str:
     """'' when both reports stayed until answered; else what went wrong."""
-    with harness.Program(display) as program:
+    with Program(display) as program:
         program.dat_path.write_bytes(b"".join(b"line %d of some text=x\r\n" % i for i in range(1, 2001)))
         program.write_ini(f"[Data]\nFile={program.dat_path}\nCountDown=0\n")
         program.start()
         try:
-            startup = harness.wait_until(lambda: reports(program), 10, "the start-up's report")[0]
+            startup = wait_until(lambda: reports(program), 10, "the start-up's report")[0]
         except TimeoutError:
             return "no start-up report on screen"
         if problem := stays(program, startup, "start-up's", main_allowed=False):
@@ -126,11 +126,11 @@ def chime_file_start(display: harness.Display) -> str:
         display.held_keys.clear()
         if startup.id not in [w.id for w in reports(program)]:
             return "the start-up's report closed when a key held before it opened was let go"
-        harness.wait_active(startup)
-        harness.keys(display, "Return")
+        wait_active(startup)
+        keys(display, "Return")
         program.wait_closed(startup)
         try:
-            tick = harness.wait_until(lambda: reports(program), 10, "the heartbeat's report")[0]
+            tick = wait_until(lambda: reports(program), 10, "the heartbeat's report")[0]
         except TimeoutError:
             return "no heartbeat report on screen"
         if problem := stays(program, tick, "heartbeat's", main_allowed=True):
@@ -147,7 +147,7 @@ def main(argv: list[str]) -> int:
         return 2
     held_after_first = failed = 0
     for run in range(1, runs + 1):
-        with harness.Display(1280, 1024) as display:
+        with Display(1280, 1024) as display:
             unreadable_file_start(display)
             held = display.keys_down()
             held_after_first += bool(held)

@@ -25,22 +25,23 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import harness  # noqa: E402
+from harness.common import HarnessError, wait_until  # noqa: E402
+from harness.display import Display, Screenshot  # noqa: E402
+from harness.program import Program, Window  # noqa: E402
+from harness.steps import (ABOUT_BUTTON, START_BUTTON, confirm_settings, fill_alarm, keys, open_settings,  # noqa: E402
+                           scaled, wait_active)
 
 # Large enough that no window overlaps another at 192 dpi: the main window sits
 # in the bottom-right corner, the others in the middle.
 SCREEN = (1600, 1200)
-B = harness.MAIN_BORDER
-ABOUT_BUTTON = (B + 160 + 16, B + 72 + 16)
-START_BUTTON = (B + 32, B + 72 + 32)
 
 
-def set_dpi(display: harness.Display, dpi: int) -> None:
+def set_dpi(display: Display, dpi: int) -> None:
     display.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
                 f"Xft.dpi:\t{dpi}\n")
 
 
-def write_png(path: Path, shot: harness.Screenshot) -> None:
+def write_png(path: Path, shot: Screenshot) -> None:
     raw = b"".join(b"\0" + shot._data[y * shot.width * 3:(y + 1) * shot.width * 3] for y in range(shot.height))
 
     def chunk(kind: bytes, data: bytes) -> bytes:
@@ -61,7 +62,7 @@ _x11 = None
 _connections: dict[str, int] = {}
 
 
-def _connection(display: harness.Display) -> int:
+def _connection(display: Display) -> int:
     """One Xlib connection per display: ImageMagick's import takes up to half a
     second a shot on a busy machine, too slow for a countdown's one digit a second."""
     global _x11
@@ -82,32 +83,32 @@ def _connection(display: harness.Display) -> int:
     if display.name not in _connections:
         handle = _x11.XOpenDisplay(display.name.encode())
         if not handle:
-            raise harness.HarnessError(f"cannot open display {display.name}")
+            raise HarnessError(f"cannot open display {display.name}")
         _connections[display.name] = handle
     return _connections[display.name]
 
 
-def _disconnect(display: harness.Display) -> None:
+def _disconnect(display: Display) -> None:
     handle = _connections.pop(display.name, None)
     if handle:
         _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         _x11.XCloseDisplay(handle)
 
 
-def capture(window: harness.Window) -> harness.Screenshot:
+def capture(window: Window) -> Screenshot:
     """The window's client area as the screen shows it, in RGB."""
     dpy = _connection(window.display)
     attributes = (ctypes.c_int * 64)()  # XWindowAttributes begins with x, y, width, height
     if not _x11.XGetWindowAttributes(dpy, window.id, attributes):
-        raise harness.HarnessError(f"{window} is gone")
+        raise HarnessError(f"{window} is gone")
     width, height = attributes[2], attributes[3]
     image = _x11.XGetImage(dpy, window.id, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
     _x11.XSync(dpy, 0)
     if not image:
-        raise harness.HarnessError(f"{window} could not be read (unmapped?)")
+        raise HarnessError(f"{window} could not be read (unmapped?)")
     im = image.contents
     if im.bits_per_pixel != 32 or im.byte_order != 0:
-        raise harness.HarnessError(f"unexpected image format: {im.bits_per_pixel} bpp, order {im.byte_order}")
+        raise HarnessError(f"unexpected image format: {im.bits_per_pixel} bpp, order {im.byte_order}")
     raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
     rgb = bytearray(width * height * 3)
     for y in range(height):
@@ -118,22 +119,22 @@ def capture(window: harness.Window) -> harness.Screenshot:
         rgb[out + 2:out + width * 3:3] = row[0::4]
     _x11.XFree(im.data)
     _x11.XFree(image)
-    return harness.Screenshot(width, height, bytes(rgb))
+    return Screenshot(width, height, bytes(rgb))
 
 
-def digest(shot: harness.Screenshot) -> str:
+def digest(shot: Screenshot) -> str:
     return hashlib.sha256(struct.pack(">II", shot.width, shot.height) + shot._data).hexdigest()[:12]
 
 
-def pointer_away(display: harness.Display) -> None:
+def pointer_away(display: Display) -> None:
     display.run("xdotool", "mousemove", "0", "0")
 
 
-def stable_states(window: harness.Window, seconds: float) -> dict[str, harness.Screenshot]:
+def stable_states(window: Window, seconds: float) -> dict[str, Screenshot]:
     """The distinct images the window shows during `seconds`, each seen twice in a row.
 
     Twice in a row keeps out a capture taken in the middle of a repaint."""
-    states: dict[str, harness.Screenshot] = {}
+    states: dict[str, Screenshot] = {}
     last = None
     end = time.monotonic() + seconds
     while time.monotonic() < end or not states:
@@ -146,73 +147,72 @@ def stable_states(window: harness.Window, seconds: float) -> dict[str, harness.S
     return states
 
 
-def save_states(folder: Path, name: str, states: dict[str, harness.Screenshot]) -> None:
+def save_states(folder: Path, name: str, states: dict[str, Screenshot]) -> None:
     for key, shot in sorted(states.items()):
         suffix = "" if len(states) == 1 else f"-{key}"
         write_png(folder / f"{name}{suffix}.png", shot)
 
 
-def shoot_window(folder: Path, name: str, window: harness.Window, seconds: float = 1.3) -> None:
+def shoot_window(folder: Path, name: str, window: Window, seconds: float = 1.3) -> None:
     pointer_away(window.display)
     window.settled_outer_geometry()
     time.sleep(0.3)  # the first paint after the last move
     save_states(folder, name, stable_states(window, seconds))
 
 
-def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) -> None:
+def shoot_dpi(display: Display, binary: Path, folder: Path, dpi: int) -> None:
     scale = dpi // 96
     set_dpi(display, dpi)
-    at = lambda point: (point[0] * scale, point[1] * scale)  # noqa: E731
 
-    with harness.Program(display, binary=binary) as program:
+    with Program(display, binary=binary) as program:
         main = program.start().window()
         shoot_window(folder, "main", main)
 
-        main.click(*at(ABOUT_BUTTON))
+        main.click(*scaled(ABOUT_BUTTON, scale))
         about = program.window(r"^About$", timeout=10)
-        harness.wait_active(about)
+        wait_active(about)
         shoot_window(folder, "about", about)
-        harness.keys(display, "Escape")
+        keys(display, "Escape")
         program.wait_closed(about)
 
-        dialog = harness.open_settings(program, main, scale)
+        dialog = open_settings(program, main, scale)
         shoot_window(folder, "settings-basic", dialog)
-        harness.keys(display, "Tab", "Tab", "Right")  # Cancel, the page tabs, the next page
+        keys(display, "Tab", "Tab", "Right")  # Cancel, the page tabs, the next page
         shoot_window(folder, "settings-chime", dialog)
         # CHK_Chime, ListBox1, ed_DataFile, Button1, btn_Add
-        harness.keys(display, "Tab", "Tab", "Tab", "Tab", "Tab", "space")
+        keys(display, "Tab", "Tab", "Tab", "Tab", "Tab", "space")
         editor = program.window(r"^アラームの追加/編集$", timeout=10)
-        harness.wait_active(editor)
+        wait_active(editor)
         shoot_window(folder, "chime-entry", editor)  # it does not answer Escape; the program's end closes it
 
-    with harness.Program(display, binary=binary) as program:
+    with Program(display, binary=binary) as program:
         main = program.start().settled_window()
-        dialog = harness.open_settings(program, main, scale)
-        harness.fill_alarm(display, 1, force_stop=True, wave="")
-        harness.confirm_settings(program, dialog, scale)
-        main.click(*at(START_BUTTON))
+        dialog = open_settings(program, main, scale)
+        fill_alarm(display, 1, force_stop=True, wave="")
+        confirm_settings(program, dialog, scale)
+        main.click(*scaled(START_BUTTON, scale))
         notice = program.window(r"^Time Over!$", timeout=10)
         # Both blink phases: the notice changes every 500 ms.
         pointer_away(display)
         notice.settled_outer_geometry()
         states = {}
-        harness.wait_until(lambda: states.update(stable_states(notice, 1.2)) or len(states) >= 2, 10,
+        wait_until(lambda: states.update(stable_states(notice, 1.2)) or len(states) >= 2, 10,
                            "both blink phases of the notice")
         save_states(folder, "notice", states)
 
-    with harness.Program(display, binary=binary) as program:
+    with Program(display, binary=binary) as program:
         program.write_ini("[Data]\nCountDown=5\n")
         main = program.start().settled_window()
-        main.click(*at(START_BUTTON))
+        main.click(*scaled(START_BUTTON, scale))
         countdown = program.window(r"^CountDown$", timeout=10)
         pointer_away(display)
         # The digits in the order shown, each once it is painted whole.
-        sequence: list[harness.Screenshot] = []
+        sequence: list[Screenshot] = []
         last = None
         while True:
             try:
                 shot = capture(countdown)
-            except harness.HarnessError:
+            except HarnessError:
                 break  # closed between the check and the capture
             key = digest(shot)
             if key == last and (not sequence or digest(sequence[-1]) != key):
@@ -222,7 +222,7 @@ def shoot_dpi(display: harness.Display, binary: Path, folder: Path, dpi: int) ->
         # The window may be found a second late on a busy machine: the last three
         # digits are the ones every run sees.
         if len(sequence) < 3:
-            raise harness.HarnessError(f"only {len(sequence)} countdown digits seen")
+            raise HarnessError(f"only {len(sequence)} countdown digits seen")
         for left, shot in zip((3, 2, 1), sequence[-3:]):
             write_png(folder / f"countdown-{left}.png", shot)
 
@@ -233,7 +233,7 @@ def shoot(binary: Path, out: Path) -> None:
         folder.mkdir(parents=True, exist_ok=True)
         for old in folder.glob("*.png"):
             old.unlink()
-        with harness.Display(*SCREEN) as display:
+        with Display(*SCREEN) as display:
             try:
                 shoot_dpi(display, binary, folder, dpi)
             finally:

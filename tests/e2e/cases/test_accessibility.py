@@ -12,16 +12,15 @@ from __future__ import annotations
 
 import os
 import re
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.accessibility import AccessibilityBus
+from harness.common import wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.steps import START_BUTTON, fill_alarm, keys, open_settings
 
-import harness  # noqa: E402
-
-B = harness.MAIN_BORDER
-START_BUTTON = (B + 32, B + 72 + 32)
 MAIN_NAME = re.compile(r"、クロナロ$")
 
 # The main window as a screen reader reads it: role, name and description of
@@ -90,13 +89,13 @@ def elapsed_seconds(text: str) -> float:
 
 
 class AccessibilityTest(unittest.TestCase):
-    display: harness.Display
-    bus: harness.AccessibilityBus
+    display: Display
+    bus: AccessibilityBus
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
-        cls.bus = cls.enterClassContext(harness.AccessibilityBus(cls.display))
+        cls.display = cls.enterClassContext(Display())
+        cls.bus = cls.enterClassContext(AccessibilityBus(cls.display))
         # pyatspi finds the accessibility bus through the session bus, when first imported.
         os.environ.update(cls.bus.env)
         global pyatspi, GLib
@@ -113,8 +112,8 @@ class AccessibilityTest(unittest.TestCase):
 
     # ---- helpers ----
 
-    def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = self.enterContext(harness.Program(self.display, extra_env=self.bus.env))
+    def start(self, ini: str | None = None) -> tuple[Program, Window]:
+        program = self.enterContext(Program(self.display, extra_env=self.bus.env))
         if ini is not None:
             program.write_ini(ini)
         self.program = program
@@ -132,7 +131,7 @@ class AccessibilityTest(unittest.TestCase):
                     return app
             return None
 
-        return harness.wait_until(probe, 15, "kronalo on the accessibility bus")
+        return wait_until(probe, 15, "kronalo on the accessibility bus")
 
     def window_node(self, name: str | re.Pattern, timeout: float = 10):
         """A top-level node of the program by its name (or a pattern of it), once it is showing."""
@@ -146,7 +145,7 @@ class AccessibilityTest(unittest.TestCase):
                 if node is not None and matches(node) and node.getState().contains(pyatspi.STATE_SHOWING):
                     return node
             return None
-        return harness.wait_until(probe, timeout, f"the window {name!r} on the bus")
+        return wait_until(probe, timeout, f"the window {name!r} on the bus")
 
     @staticmethod
     def find(root, role: str, name: str):
@@ -213,7 +212,7 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_both_settings_pages_read_as_they_show(self):
         program, main = self.start()
-        harness.open_settings(program, main)
+        open_settings(program, main)
         dialog = self.window_node("各種設定")
         self.assertEqual(dialog.getRoleName(), "dialog")
 
@@ -234,7 +233,7 @@ class AccessibilityTest(unittest.TestCase):
         action = tab.queryAction()
         action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
         chime_box = self.find(dialog, "check box", "チャイムを鳴らす")
-        harness.wait_until(lambda: chime_box.getState().contains(pyatspi.STATE_SHOWING), 5,
+        wait_until(lambda: chime_box.getState().contains(pyatspi.STATE_SHOWING), 5,
                            "the chime page to show")
         for role, name in CHIME_PAGE:
             node = self.find(dialog, role, name)
@@ -249,7 +248,7 @@ class AccessibilityTest(unittest.TestCase):
                 if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
                     self.assertEqual(node.name, relation.getTarget(0).name, "a caption names its field once")
         self.assertFalse(self.find(dialog, "spin button", "開始前の秒数").getState().contains(pyatspi.STATE_SHOWING))
-        harness.keys(self.display, "Escape")
+        keys(self.display, "Escape")
 
     def test_running_display_is_read_on_demand_and_stays_quiet(self):
         _, main = self.start()
@@ -289,9 +288,9 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_countdown_and_time_over_are_heard_once_each(self):
         program, main = self.start("[Data]\nCountDown=2\n")
-        harness.open_settings(program, main)
-        harness.fill_alarm(self.display, 1, force_stop=True, wave="")
-        harness.keys(self.display, "Return")
+        open_settings(program, main)
+        fill_alarm(self.display, 1, force_stop=True, wave="")
+        keys(self.display, "Return")
         self.window_node(MAIN_NAME)
         self.listen()
 

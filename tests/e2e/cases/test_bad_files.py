@@ -25,15 +25,13 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Callable
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.display import Display
+from harness.program import Program, Rect, Window
+from harness.steps import PANEL_POINT
 
 FOLDER = "folder"
 DANGLING_LINK = "dangling link"
 
-# A click point inside the display panel, clear of its labels.
-PANEL_POINT = (160, 48)
 GREEN = (0, 128, 0)
 
 MAIN_CAPTION = r"^Kronalo\["
@@ -72,9 +70,9 @@ def garbage(seed: int, size: int, line_ends: bool = True) -> bytes:
 class Run:
     """What a row's checks get to see."""
     test: "BadFilesTest"
-    program: harness.Program
-    window: harness.Window
-    place: harness.Rect  # outer geometry once settled
+    program: Program
+    window: Window
+    place: Rect  # outer geometry once settled
 
     def panel(self) -> tuple[int, int, int]:
         return self.window.pixel(*PANEL_POINT)
@@ -177,18 +175,18 @@ ROWS = [
 
 
 class BadFilesTest(unittest.TestCase):
-    display: harness.Display
-    _default_place: harness.Rect | None = None
+    display: Display
+    _default_place: Rect | None = None
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
+        cls.display = cls.enterClassContext(Display())
 
-    def start(self) -> harness.Program:
-        program = self.enterContext(harness.Program(self.display))
+    def start(self) -> Program:
+        program = self.enterContext(Program(self.display))
         return program
 
-    def default_place(self) -> harness.Rect:
+    def default_place(self) -> Rect:
         """Where an existing but empty settings file puts the window."""
         cls = type(self)
         if cls._default_place is None:
@@ -200,7 +198,7 @@ class BadFilesTest(unittest.TestCase):
             program.wait_exit()
         return cls._default_place
 
-    def fail_with_log(self, program: harness.Program, message: str):
+    def fail_with_log(self, program: Program, message: str):
         self.fail(f"{message}\nkronalo's output:\n{program.log()}")
 
     @staticmethod
@@ -220,7 +218,7 @@ class BadFilesTest(unittest.TestCase):
             self.assertTrue(path.is_symlink(), f"{path.name} is still a link")
             self.assertEqual(os.readlink(path), str(path.with_name("missing") / path.name))
 
-    def answer_report(self, program: harness.Program) -> None:
+    def answer_report(self, program: Program) -> None:
         """Waits for the one error report of the start-up and presses Enter on it."""
         box = program.window(REPORT_TITLE, timeout=60)
         self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", box.atoms("_NET_WM_WINDOW_TYPE"), "a message box")

@@ -4,18 +4,13 @@
 from __future__ import annotations
 
 import datetime
-import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.program import Program, Rect
+from harness.sound import find_sounds, recording_clock, SoundTestCase
+from harness.steps import PANEL_POINT
 
-import harness  # noqa: E402
-
-# Client point of the display panel clear of its labels; the X window holds a
-# 5-pixel border around the form's client area.
-PANEL_POINT = (5 + 160, 5 + 48)
 GREEN = (0, 128, 0)
 YELLOW = (255, 255, 0)
 
@@ -39,18 +34,18 @@ def chime_time(lead: float) -> datetime.datetime:
         time.sleep(0.5)
 
 
-class ChimeTest(harness.SoundTestCase):
+class ChimeTest(SoundTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.tone = cls.tone_file("tone 440.wav", 440, 0.6)
 
-    def panel_colour_at(self, client: harness.Rect) -> tuple[tuple[int, int, int], float]:
+    def panel_colour_at(self, client: Rect) -> tuple[tuple[int, int, int], float]:
         """The panel's colour and the time its capture ended."""
         colour = self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1])
         return colour, time.time()
 
-    def wait_for_colour(self, client: harness.Rect, colour: tuple[int, int, int], deadline: float,
+    def wait_for_colour(self, client: Rect, colour: tuple[int, int, int], deadline: float,
                         what: str) -> float:
         """Polls the panel until it shows `colour`; the time that capture ended."""
         last = None
@@ -68,9 +63,9 @@ class ChimeTest(harness.SoundTestCase):
         ]
         for name, wave, shortest, longest, hz in cases:
             # Each program ends with its case: one left running would chime into the next recording.
-            with self.subTest(name), harness.Program(self.display, sound=self.sound) as program:
+            with self.subTest(name), Program(self.display, sound=self.sound) as program:
                 with self.sound.record() as recording:
-                    recorded_from = harness.recording_clock(recording)
+                    recorded_from = recording_clock(recording)
                     due = chime_time(LEAD_SECONDS)
                     later = due + datetime.timedelta(hours=2)
                     program.write_ini(f"[Data]\nFile=\n[Wave]\nChime={wave}\n")
@@ -93,7 +88,7 @@ class ChimeTest(harness.SoundTestCase):
                     time.sleep(0.5)  # the tail of the sound and the recorder's buffer
                     recording.stop()
 
-                sounds = harness.find_sounds(recording.samples(), recording.rate)
+                sounds = find_sounds(recording.samples(), recording.rate)
                 self.assertEqual(len(sounds), 1, f"one sound, at the chime: {sounds}")
                 heard = sounds[0]
                 onset = recorded_from + heard.start

@@ -3,18 +3,15 @@
 
 from __future__ import annotations
 
-import os
 import re
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.common import wait_until
+from harness.program import Program, Window
+from harness.sound import find_sounds, recording_clock, Sound, SoundTestCase
+from harness.steps import START_BUTTON, confirm_settings, fill_alarm, open_settings
 
-import harness  # noqa: E402
-
-B = harness.MAIN_BORDER
-START_BUTTON = (B + 32, B + 72 + 32)
 RUNNING_ICON = re.compile(r"^KRN:(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
 # Inside the notice's client area, clear of its label and its OK button.
 NOTICE_BACKGROUND = (20, 20)
@@ -22,7 +19,7 @@ NOTICE_OK = (80 + 64, 64 + 12)
 RED = (255, 0, 0)
 
 
-def running_icon(window: harness.Window) -> str | None:
+def running_icon(window: Window) -> str | None:
     name = window.icon_name()
     return name if name and name.startswith("KRN:") else None
 
@@ -32,14 +29,14 @@ def elapsed_seconds(icon: str) -> float:
     return h * 3600 + m * 60 + s + cs / 100
 
 
-class CountdownAlarmTest(harness.SoundTestCase):
+class CountdownAlarmTest(SoundTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.alarm_wave = cls.tone_file("alarm 660.wav", 660, 0.4)
 
-    def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = self.enterContext(harness.Program(self.display, sound=self.sound))
+    def start(self, ini: str | None = None) -> tuple[Program, Window]:
+        program = self.enterContext(Program(self.display, sound=self.sound))
         if ini is not None:
             program.write_ini(ini)
         return program, program.start().settled_window()
@@ -52,7 +49,7 @@ class CountdownAlarmTest(harness.SoundTestCase):
         countdown = program.window(r"^CountDown$", timeout=2)
         self.assertEqual(main.icon_name(), "Kronalo", "no timing while the count runs")
 
-        icon = harness.wait_until(lambda: running_icon(main), 5, "timing to start")
+        icon = wait_until(lambda: running_icon(main), 5, "timing to start")
         started = time.time()
         self.assertNotIn(countdown.id, [w.id for w in program.windows()], "the countdown window closed")
         # Timing starts on the tick after the count runs out, 2.1-2.2 s after the
@@ -64,15 +61,15 @@ class CountdownAlarmTest(harness.SoundTestCase):
 
     def test_force_stop_alarm_stops_timing_and_loops_its_sound_until_ok(self):
         program, main = self.start()
-        dialog = harness.open_settings(program, main)
-        harness.fill_alarm(self.display, 3, force_stop=True, wave=str(self.alarm_wave))
-        harness.confirm_settings(program, dialog)
+        dialog = open_settings(program, main)
+        fill_alarm(self.display, 3, force_stop=True, wave=str(self.alarm_wave))
+        confirm_settings(program, dialog)
 
         with self.sound.record() as recording:
-            heard_from = harness.recording_clock(recording)
+            heard_from = recording_clock(recording)
             pressed = time.time()
             main.click(*START_BUTTON)
-            harness.wait_until(lambda: running_icon(main), 2, "timing to start")
+            wait_until(lambda: running_icon(main), 2, "timing to start")
 
             notice = program.window(r"^Time Over!$", timeout=6)
             shown = time.time()
@@ -92,7 +89,7 @@ class CountdownAlarmTest(harness.SoundTestCase):
                                                   client.y + NOTICE_BACKGROUND[1]))
                 return RED in colours and any(c[0] == c[1] == c[2] > 150 for c in colours)
 
-            harness.wait_until(both_halves_seen, 3, "red and the button-face grey in turn", interval=0.1)
+            wait_until(both_halves_seen, 3, "red and the button-face grey in turn", interval=0.1)
 
             time.sleep(max(0.0, shown + 3.6 - time.time()))
             self.assertEqual(main.icon_name(), "Kronalo", "timing stays stopped")
@@ -105,9 +102,9 @@ class CountdownAlarmTest(harness.SoundTestCase):
         samples = recording.samples()
         rate = recording.rate
 
-        def sounds_between(begin: float, end: float) -> list[harness.Sound]:
+        def sounds_between(begin: float, end: float) -> list[Sound]:
             first = max(0, round((begin - heard_from) * rate))
-            return harness.find_sounds(samples[first:round((end - heard_from) * rate)], rate)
+            return find_sounds(samples[first:round((end - heard_from) * rate)], rate)
 
         # Nothing sounds until the alarm: the sound file set and force-stop on.
         self.assertEqual(sounds_between(heard_from, pressed + 2.9), [], "silent before the alarm")

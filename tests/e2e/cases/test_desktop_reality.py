@@ -9,40 +9,38 @@ import os
 import shutil
 import socket
 import subprocess
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import COMMAND_TIMEOUT, HarnessError, wait_until
+from harness.display import Display
+from harness.program import Program, Rect, Window
+from harness.steps import MAIN_BORDER, PANEL_POINT, START_BUTTON, confirm_settings, fill_alarm, open_settings, scaled
 
 GREEN = (0, 128, 0)  # the panel's built-in colour
-PANEL_POINT = (160, 48)  # client coordinates at 96 dpi inside the panel, clear of its labels
 
 # The layout switch's top-left at 96 dpi in X client coordinates (the form's
 # 5-pixel border included), and its side; it moves with the layout.
-TOGGLE_NORMAL = (harness.MAIN_BORDER + 160, harness.MAIN_BORDER + 104)
-TOGGLE_COMPACT = (harness.MAIN_BORDER + 80, harness.MAIN_BORDER + 24)
+TOGGLE_NORMAL = (MAIN_BORDER + 160, MAIN_BORDER + 104)
+TOGGLE_COMPACT = (MAIN_BORDER + 80, MAIN_BORDER + 24)
 TOGGLE_SIDE = 33
-START_BUTTON = (harness.MAIN_BORDER + 32, harness.MAIN_BORDER + 72 + 32)
 
 
 def setUpModule():
     global display
-    display = unittest.enterModuleContext(harness.Display())
+    display = unittest.enterModuleContext(Display())
 
 
 def wayland_plugin_installed() -> bool:
     folders = glob.glob("/usr/lib/*/qt6/plugins") + glob.glob("/usr/lib/qt6/plugins")
     if shutil.which("qtpaths6"):
         out = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"], capture_output=True, text=True,
-                             timeout=harness.COMMAND_TIMEOUT)
+                             timeout=COMMAND_TIMEOUT)
         folders.append(out.stdout.strip())
     return any(glob.glob(os.path.join(f, "platforms", "libqwayland*.so")) for f in folders if f)
 
 
-class SessionProgram(harness.Program):
+class SessionProgram(Program):
     """Started as a desktop session starts it: no platform named for Qt.
 
     `session` is laid over the display's environment; a None value removes the variable.
@@ -66,26 +64,27 @@ class SessionProgram(harness.Program):
         return self
 
 
-def at_screen_corner(window: harness.Window, timeout: float = 5) -> harness.Rect:
+def at_screen_corner(window: Window, timeout: float = 5) -> Rect:
     """The outer geometry once its bottom-right corner is the screen's and it has stopped moving."""
     def probe():
         rect = window.outer_geometry()
         if (rect.right, rect.bottom) != (display.width, display.height):
-            raise harness.HarnessError(f"outer geometry {rect}")
+            raise HarnessError(f"outer geometry {rect}")
         return rect
 
-    harness.wait_until(probe, timeout, f"{window}'s outer bottom-right corner on the screen's")
+    wait_until(probe, timeout, f"{window}'s outer bottom-right corner on the screen's")
     return window.settled_outer_geometry()
 
 
-def green_panel(window: harness.Window, scale: int) -> harness.Rect | None:
+def green_panel(window: Window, scale: int) -> Rect | None:
     """The bounding box, in screen pixels, of the green area around a point inside the panel.
 
     Only the area joined to that point counts: the layout switch's picture is green too.
     """
     client = window.client_geometry()
     shot = display.pixels()
-    seed = (client.x + PANEL_POINT[0] * scale, client.y + PANEL_POINT[1] * scale)
+    point = scaled(PANEL_POINT, scale)
+    seed = (client.x + point[0], client.y + point[1])
     if shot.at(*seed) != GREEN:
         return None
     seen = {seed}
@@ -99,7 +98,7 @@ def green_panel(window: harness.Window, scale: int) -> harness.Rect | None:
                 todo.append((nx, ny))
     xs = [x for x, _ in seen]
     ys = [y for _, y in seen]
-    return harness.Rect(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+    return Rect(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 
 
 class WaylandSessionTest(unittest.TestCase):
@@ -115,7 +114,7 @@ class WaylandSessionTest(unittest.TestCase):
         window = program.window()
 
         at_screen_corner(window)
-        harness.wait_until(lambda: "_NET_WM_STATE_ABOVE" in window.atoms("_NET_WM_STATE"), 3,
+        wait_until(lambda: "_NET_WM_STATE_ABOVE" in window.atoms("_NET_WM_STATE"), 3,
                            "the window to be kept above others")
         self.assertTrue(program.running())
         own_lines = [line for line in program.log().splitlines() if line.startswith("kronalo:")]
@@ -157,7 +156,7 @@ class WaylandSessionTest(unittest.TestCase):
 
 
 class HighDensityTest(unittest.TestCase):
-    def painted_panel(self, window: harness.Window, scale: int) -> harness.Rect:
+    def painted_panel(self, window: Window, scale: int) -> Rect:
         state = {"box": None}
 
         def steady():
@@ -166,14 +165,14 @@ class HighDensityTest(unittest.TestCase):
             state["box"] = box
             return box if same else None
 
-        return harness.wait_until(steady, 5, f"{window}'s green panel to be painted", interval=0.2)
+        return wait_until(steady, 5, f"{window}'s green panel to be painted", interval=0.2)
 
-    def click_toggle(self, window: harness.Window, top_left: tuple[int, int], scale: int) -> None:
+    def click_toggle(self, window: Window, top_left: tuple[int, int], scale: int) -> None:
         middle = TOGGLE_SIDE // 2
         window.click((top_left[0] + middle) * scale, (top_left[1] + middle) * scale)
 
-    def layout_change(self, window: harness.Window, old: harness.Rect) -> harness.Rect:
-        harness.wait_until(lambda: window.outer_geometry() != old, 5, f"{window} to change its layout")
+    def layout_change(self, window: Window, old: Rect) -> Rect:
+        wait_until(lambda: window.outer_geometry() != old, 5, f"{window} to change its layout")
         return at_screen_corner(window)
 
     def test_at_double_density_everything_is_twice_as_big_and_in_the_corner(self):
@@ -181,7 +180,7 @@ class HighDensityTest(unittest.TestCase):
         for dpi in (96, 192):
             with self.subTest(dpi=dpi):
                 display.set_dpi(dpi)
-                with harness.Program(display) as program:  # one window at a time in the corner
+                with Program(display) as program:  # one window at a time in the corner
                     window = program.start().window()
                     outer = at_screen_corner(window)
                     seen[dpi] = (window.client_geometry(), self.painted_panel(window, dpi // 96))
@@ -202,7 +201,7 @@ class HighDensityTest(unittest.TestCase):
             with self.subTest(dpi=dpi):
                 scale = dpi // 96
                 display.set_dpi(dpi)
-                with harness.Program(display) as program:
+                with Program(display) as program:
                     window = program.start().window()
                     normal = at_screen_corner(window)
                     normal_client = window.client_geometry()
@@ -225,7 +224,7 @@ class CentredWindowsTest(unittest.TestCase):
     """The countdown window and the time-over notice sit in the middle of the screen
     by their outer frames, title bar included, at both densities."""
 
-    def assert_centred(self, window: harness.Window, scale: int) -> None:
+    def assert_centred(self, window: Window, scale: int) -> None:
         outer = window.settled_outer_geometry()
         left, right = outer.x, display.width - outer.right
         top, bottom = outer.y, display.height - outer.bottom
@@ -237,19 +236,18 @@ class CentredWindowsTest(unittest.TestCase):
     def test_countdown_and_notice_are_centred_by_their_frames(self):
         for dpi in (96, 192):
             scale = dpi // 96
-            at = lambda point: (point[0] * scale, point[1] * scale)  # noqa: E731
             display.set_dpi(dpi)
-            with self.subTest(dpi=dpi, window="countdown"), harness.Program(display) as program:
+            with self.subTest(dpi=dpi, window="countdown"), Program(display) as program:
                 program.write_ini("[Data]\nCountDown=9\n")
                 main = program.start().settled_window()
-                main.click(*at(START_BUTTON))
+                main.click(*scaled(START_BUTTON, scale))
                 self.assert_centred(program.window(r"^CountDown$", timeout=5), scale)
-            with self.subTest(dpi=dpi, window="notice"), harness.Program(display) as program:
+            with self.subTest(dpi=dpi, window="notice"), Program(display) as program:
                 main = program.start().settled_window()
-                dialog = harness.open_settings(program, main, scale)
-                harness.fill_alarm(display, 1, force_stop=True, wave="")
-                harness.confirm_settings(program, dialog, scale)
-                main.click(*at(START_BUTTON))
+                dialog = open_settings(program, main, scale)
+                fill_alarm(display, 1, force_stop=True, wave="")
+                confirm_settings(program, dialog, scale)
+                main.click(*scaled(START_BUTTON, scale))
                 self.assert_centred(program.window(r"^Time Over!$", timeout=10), scale)
 
 

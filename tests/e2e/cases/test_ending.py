@@ -5,22 +5,19 @@ desktop session, and a chime list that cannot be written back meanwhile."""
 from __future__ import annotations
 
 import ctypes
-import os
 import re
 import select
 import signal
-import sys
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import HarnessError, wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.steps import START_BUTTON, add_chime, confirm_settings, open_settings
 
 MAIN_CAPTION = r"^Kronalo\["
-START_BUTTON_X = 37
-START_BUTTON_FROM_BOTTOM = 38
 
 # Written in an order the start-up sorts, with lone LF ends: a run that does not
 # change the list leaves it byte for byte.
@@ -135,11 +132,11 @@ class SessionManager:
 
         error = c.create_string_buffer(256)
         if not sm.SmsInitialize(b"kronalo-test", b"1", self._new_client, None, self._host_auth, 256, error):
-            raise harness.HarnessError(f"SmsInitialize: {error.value!r}")
+            raise HarnessError(f"SmsInitialize: {error.value!r}")
         count = c.c_int()
         listeners = c.POINTER(c.c_void_p)()
         if not ice.IceListenForConnections(c.byref(count), c.byref(listeners), 256, error):
-            raise harness.HarnessError(f"IceListenForConnections: {error.value!r}")
+            raise HarnessError(f"IceListenForConnections: {error.value!r}")
         self._listen_objs = (count.value, listeners)
         self._listeners = [listeners[i] for i in range(count.value)]
         for listener in self._listeners:
@@ -170,7 +167,7 @@ class SessionManager:
     def _each_client(self, call) -> None:
         with self._lock:
             if not self.clients:
-                raise harness.HarnessError("no client is registered")
+                raise HarnessError("no client is registered")
             for conn in self.clients:
                 call(conn)
 
@@ -195,17 +192,17 @@ class SessionManager:
 
 
 class EndingTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
+        cls.display = cls.enterClassContext(Display())
 
     def start(self, data_file: str | None, extra_env: dict[str, str] | None = None
-              ) -> tuple[harness.Program, harness.Window]:
+              ) -> tuple[Program, Window]:
         """Starts the program with its own chime list, or with one it cannot replace
         (data_file=UNREPLACEABLE), and with timing running."""
-        program = self.enterContext(harness.Program(self.display, extra_env=extra_env))
+        program = self.enterContext(Program(self.display, extra_env=extra_env))
         program.write_ini(f"[Data]\nFile={data_file or ''}\n")
         if data_file is None:
             program.dat_path.write_bytes(CHIMES)
@@ -215,32 +212,32 @@ class EndingTest(unittest.TestCase):
         window = program.settled_window(MAIN_CAPTION)
         if data_file == UNREPLACEABLE:
             # Only a list this run changed is written back: change it, and answer OK's refusal.
-            dialog = harness.open_settings(program, window)
-            harness.add_chime(program, dialog, "8:30", "new")
-            harness.confirm_settings(program, dialog)
+            dialog = open_settings(program, window)
+            add_chime(program, dialog, "8:30", "new")
+            confirm_settings(program, dialog)
             self.press_enter(program.window(r"^Kronalo$"))
-            harness.wait_until(lambda: not self.reports(program), 3, "the report to close")
-        window.click(START_BUTTON_X, window.client_geometry().height - START_BUTTON_FROM_BOTTOM)
+            wait_until(lambda: not self.reports(program), 3, "the report to close")
+        window.click(*START_BUTTON)
         self.wait_timing(window, True)
         return program, window
 
-    def press_enter(self, window: harness.Window | int) -> None:
+    def press_enter(self, window: Window | int) -> None:
         wid = window if isinstance(window, int) else window.id
         self.display.run("xdotool", "windowactivate", "--sync", str(wid))
         self.display.run("xdotool", "key", "Return")
 
     @staticmethod
-    def timing(window: harness.Window) -> bool:
+    def timing(window: Window) -> bool:
         return (window.icon_name() or "").startswith("KRN:")
 
-    def wait_timing(self, window: harness.Window, running: bool) -> None:
-        harness.wait_until(lambda: self.timing(window) == running, 3, f"timing running={running}")
+    def wait_timing(self, window: Window, running: bool) -> None:
+        wait_until(lambda: self.timing(window) == running, 3, f"timing running={running}")
 
-    def reports(self, program: harness.Program) -> list[int]:
+    def reports(self, program: Program) -> list[int]:
         """The ids of the program's open message boxes."""
         return [w.id for w in program.windows() if "_NET_WM_WINDOW_TYPE_DIALOG" in w.atoms("_NET_WM_WINDOW_TYPE")]
 
-    def settings_saved(self, program: harness.Program) -> None:
+    def settings_saved(self, program: Program) -> None:
         self.assertTrue(program.ini_path.is_file(), "the settings file is written")
         self.assertEqual(sorted((s, k) for s, k, _ in program.read_ini()), sorted(SETTINGS_KEYS))
 
@@ -258,7 +255,7 @@ class EndingTest(unittest.TestCase):
     def test_second_signal_during_the_refusal(self):
         program, window = self.start(UNREPLACEABLE)
         program.send_signal(signal.SIGTERM)
-        report = harness.wait_until(lambda: self.reports(program), 5, "the refusal's report")[0]
+        report = wait_until(lambda: self.reports(program), 5, "the refusal's report")[0]
         self.settings_saved(program)
 
         # A second request while the report is open must neither save again nor
@@ -271,7 +268,7 @@ class EndingTest(unittest.TestCase):
         self.assertFalse(program.ini_path.exists(), "saved again inside the report")
 
         self.press_enter(report)
-        harness.wait_until(lambda: not self.reports(program), 3, "the report to close")
+        wait_until(lambda: not self.reports(program), 3, "the report to close")
         time.sleep(0.5)
         self.assertTrue(program.running(), "the window stays open")
         self.assertEqual(self.reports(program), [])
@@ -279,7 +276,7 @@ class EndingTest(unittest.TestCase):
 
         # Every later request tries again.
         program.send_signal(signal.SIGTERM)
-        report = harness.wait_until(lambda: self.reports(program), 5, "the report of the next try")[0]
+        report = wait_until(lambda: self.reports(program), 5, "the report of the next try")[0]
         self.settings_saved(program)
         self.press_enter(report)
 
@@ -295,12 +292,12 @@ class EndingTest(unittest.TestCase):
                 with SessionManager() as manager:
                     program, window = self.start(None if replaceable else UNREPLACEABLE,
                                                  {"SESSION_MANAGER": manager.address})
-                    harness.wait_until(lambda: manager.clients, 5, "the program to join the session")
+                    wait_until(lambda: manager.clients, 5, "the program to join the session")
                     program.ini_path.unlink()
                     manager.end_session()
                     if not replaceable:
-                        self.press_enter(harness.wait_until(lambda: self.reports(program), 5, "the refusal")[0])
-                    answer = harness.wait_until(lambda: manager.save_answers, 10, "the answer to the save")
+                        self.press_enter(wait_until(lambda: self.reports(program), 5, "the refusal")[0])
+                    answer = wait_until(lambda: manager.save_answers, 10, "the answer to the save")
                     self.assertEqual(answer, [replaceable], "a save that failed asks not to end the session")
                     self.settings_saved(program)
                     self.assertTrue(program.running())

@@ -12,15 +12,14 @@ refuses a display on which a key was left down by accident.
 
 from __future__ import annotations
 
-import os
 import signal
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import HarnessError, wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.steps import hold_key, keys, wait_active
 
 MAIN_CAPTION = r"^Kronalo\["
 REPORT_TITLE = "Kronalo"
@@ -28,17 +27,17 @@ LINES = 2000
 
 
 class HeartbeatReportsTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
+        cls.display = cls.enterClassContext(Display())
 
-    def reports(self, program: harness.Program) -> list[int]:
+    def reports(self, program: Program) -> list[int]:
         return [w.id for w in program.dialogs(REPORT_TITLE)]
 
-    def start_with_bad_lines(self) -> harness.Program:
-        program = harness.Program(self.display)
+    def start_with_bad_lines(self) -> Program:
+        program = Program(self.display)
         self.enterContext(program)
         program.write_ini("")
         program.dat_path.write_bytes(b"".join(b"line %d is no chime\r\n" % i for i in range(LINES)))
@@ -48,7 +47,7 @@ class HeartbeatReportsTest(unittest.TestCase):
         self.display.run("xdotool", "windowactivate", "--sync", str(wid))
         self.display.run("xdotool", "key", "Return")
 
-    def watch(self, program: harness.Program, main: harness.Window | None,
+    def watch(self, program: Program, main: Window | None,
               seconds: float) -> tuple[set[int], set[str]]:
         """The reports and captions seen over a while, checking at every look that at most one is open."""
         seen: set[int] = set()
@@ -67,10 +66,10 @@ class HeartbeatReportsTest(unittest.TestCase):
         program = self.start_with_bad_lines()
 
         # The start-up's own report comes before the main window.
-        self.press_enter(harness.wait_until(lambda: self.reports(program), 30, "the start-up's report")[0])
+        self.press_enter(wait_until(lambda: self.reports(program), 30, "the start-up's report")[0])
         main = program.window(MAIN_CAPTION, timeout=30)
 
-        first = harness.wait_until(lambda: self.reports(program), 5, "the first tick's report")[0]
+        first = wait_until(lambda: self.reports(program), 5, "the first tick's report")[0]
         seen, captions = self.watch(program, main, 3)
         self.assertEqual(seen, {first}, "the same report stays open, and no other opens")
         self.assertGreaterEqual(len(captions), 2, f"the caption clock moves under the report: {captions}")
@@ -78,13 +77,13 @@ class HeartbeatReportsTest(unittest.TestCase):
         # The window manager minimises the report with its main window; the next
         # failure, not reported because the report is open, brings it back.
         self.display.run("xdotool", "windowminimize", "--sync", str(main.id))
-        harness.wait_until(lambda: first in self.reports(program), 5, "the report back on screen")
+        wait_until(lambda: first in self.reports(program), 5, "the report back on screen")
         seen, _ = self.watch(program, main, 1)
         self.assertEqual(seen, {first})
 
         # Closed, it lets the next failure be reported.
         self.press_enter(first)
-        second = harness.wait_until(lambda: [w for w in self.reports(program) if w != first], 5,
+        second = wait_until(lambda: [w for w in self.reports(program) if w != first], 5,
                                     "the next failure's report")[0]
         seen, captions = self.watch(program, main, 2)
         self.assertEqual(seen, {second})
@@ -96,18 +95,18 @@ class HeartbeatReportsTest(unittest.TestCase):
 
     def test_a_key_held_down_answers_no_report(self):
         # Return held since before the start: the server repeats it into each report as it takes the focus.
-        with harness.hold_key(self.display, "Return"):
+        with hold_key(self.display, "Return"):
             program = self.start_with_bad_lines()
-            startup = harness.Window(self.display, harness.wait_until(lambda: self.reports(program), 30,
+            startup = Window(self.display, wait_until(lambda: self.reports(program), 30,
                                                                       "the start-up's report")[0])
-            harness.wait_active(startup)
+            wait_active(startup)
             seen, _ = self.watch(program, None, 2)
             self.assertEqual(seen, {startup.id}, "the start-up's report stays while Return repeats")
             self.assertEqual(self.reports(program), [startup.id])
             startup.close()  # its close box, which Return does not touch
             main = program.window(MAIN_CAPTION, timeout=30)
-            tick = harness.wait_until(lambda: self.reports(program), 5, "the first tick's report")[0]
-            harness.wait_active(harness.Window(self.display, tick))
+            tick = wait_until(lambda: self.reports(program), 5, "the first tick's report")[0]
+            wait_active(Window(self.display, tick))
             seen, captions = self.watch(program, main, 2)
             self.assertEqual(seen, {tick}, "the heartbeat's report stays while Return repeats")
             self.assertGreaterEqual(len(captions), 2, f"the caption clock moves under the report: {captions}")
@@ -116,14 +115,14 @@ class HeartbeatReportsTest(unittest.TestCase):
         self.assertEqual(self.reports(program), [tick])
 
     def test_the_harness_refuses_a_key_left_down(self):
-        program = harness.Program(self.display)
+        program = Program(self.display)
         self.enterContext(program)
         self.display.run("xdotool", "keydown", "space")
         try:
-            with self.assertRaisesRegex(harness.HarnessError, "keys held down.*space"):
+            with self.assertRaisesRegex(HarnessError, "keys held down.*space"):
                 program.start()
-            with self.assertRaisesRegex(harness.HarnessError, "keys held down.*space"):
-                harness.keys(self.display, "Tab")
+            with self.assertRaisesRegex(HarnessError, "keys held down.*space"):
+                keys(self.display, "Tab")
         finally:
             self.display.run("xdotool", "keyup", "space")
         self.assertEqual(self.display.keys_down(), [])

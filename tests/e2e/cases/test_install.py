@@ -6,15 +6,16 @@ from __future__ import annotations
 import os
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import HarnessError, wait_until
+from harness.display import Display
+from harness.program import SOUND_MODULE, kronalo_binary, Program
+from harness.sound import recording_clock, SoundServer
+from harness.steps import SETTINGS_ALARM_SOUND_TEST, open_settings
 
 APP_ID = "io.github.kronalo.Kronalo"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -47,24 +48,24 @@ class InstallTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        build = harness.kronalo_binary().resolve().parent
+        build = kronalo_binary().resolve().parent
         folder = tempfile.TemporaryDirectory(prefix="kronalo-install-")
         cls.addClassCleanup(folder.cleanup)
         cls.prefix = Path(folder.name)
         result = subprocess.run(["cmake", "--install", str(build), "--prefix", str(cls.prefix)],
                                 capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
         if result.returncode != 0:
-            raise harness.HarnessError(f"cmake --install failed:\n{result.stdout}{result.stderr}")
+            raise HarnessError(f"cmake --install failed:\n{result.stdout}{result.stderr}")
 
     def test_the_installed_program_opens_its_help_from_the_settings_dialog(self):
-        with harness.Display() as display:
+        with Display() as display:
             # Given its folder, Program starts the binary there instead of a copy.
-            program = harness.Program(display, folder=self.prefix / "bin")
+            program = Program(display, folder=self.prefix / "bin")
             self.assertTrue(program.path.is_file(), f"{program.path} was not installed")
             program.start()
             try:
                 main = program.settled_window()
-                dialog = harness.open_settings(program, main)
+                dialog = open_settings(program, main)
                 dialog.click(*HELP_BUTTON)
                 program.window(HELP_TITLE, timeout=10)
                 self.assertIn(dialog.id, [w.id for w in program.windows()], "asking for help keeps the dialog")
@@ -73,17 +74,17 @@ class InstallTest(unittest.TestCase):
 
     def test_the_installed_program_loads_its_sound_module(self):
         # The program does not link its sound code; it must find the module where it was installed.
-        self.assertEqual(list(self.prefix.glob(f"**/bin/{harness.SOUND_MODULE}")), [], "the module belongs under lib/")
-        with harness.Display() as display, harness.SoundServer() as sound:
-            program = harness.Program(display, sound=sound, folder=self.prefix / "bin")
+        self.assertEqual(list(self.prefix.glob(f"**/bin/{SOUND_MODULE}")), [], "the module belongs under lib/")
+        with Display() as display, SoundServer() as sound:
+            program = Program(display, sound=sound, folder=self.prefix / "bin")
             program.start()
             try:
                 main = program.settled_window()
-                dialog = harness.open_settings(program, main)
+                dialog = open_settings(program, main)
                 with sound.record() as recording:
-                    harness.recording_clock(recording)
-                    dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)  # no alarm file set: the default beep
-                    harness.wait_until(lambda: recording.loud_seconds() > 0.05, 10, "the beep to be heard")
+                    recording_clock(recording)
+                    dialog.click(*SETTINGS_ALARM_SOUND_TEST)  # no alarm file set: the default beep
+                    wait_until(lambda: recording.loud_seconds() > 0.05, 10, "the beep to be heard")
                 self.assertNotIn("no sound", program.log())
             finally:
                 program.__exit__(None, None, None)

@@ -14,15 +14,15 @@ from __future__ import annotations
 import os
 import re
 import subprocess
-import sys
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
-from harness.startup import StartupMessages  # noqa: E402
+from harness.bus import SessionBus
+from harness.common import stop_process, require_tools, wait_until
+from harness.display import Display
+from harness.program import Program
+from harness.startup import StartupMessages
 
 ROOT = Path(__file__).resolve().parents[3]
 APP_ID = "io.github.kronalo.Kronalo"
@@ -30,7 +30,7 @@ MAIN_CAPTION = r"^Kronalo\["
 RUNNING_ICON = re.compile(r"^KRN:")
 
 
-def entry_for(program: harness.Program, dbus_activatable: bool) -> str:
+def entry_for(program: Program, dbus_activatable: bool) -> str:
     """The project's desktop entry, run from the program's copy."""
     text = (ROOT / "resources" / "desktop" / f"{APP_ID}.desktop").read_text(encoding="utf-8")
     text = re.sub(r"^Exec=kronalo", f"Exec={program.path}", text, flags=re.M)
@@ -40,17 +40,17 @@ def entry_for(program: harness.Program, dbus_activatable: bool) -> str:
 
 
 class LaunchFeedbackTest(unittest.TestCase):
-    display: harness.Display
-    bus: harness.SessionBus
+    display: Display
+    bus: SessionBus
 
     @classmethod
     def setUpClass(cls):
-        harness.require_tools("gtk-launch", "gdbus", "gapplication", "xmessage")
-        cls.display = cls.enterClassContext(harness.Display())
-        cls.bus = cls.enterClassContext(harness.SessionBus())
+        require_tools("gtk-launch", "gdbus", "gapplication", "xmessage")
+        cls.display = cls.enterClassContext(Display())
+        cls.bus = cls.enterClassContext(SessionBus())
 
     def setUp(self):
-        self.program = self.enterContext(harness.Program(self.display, extra_env=self.bus.env)).start()
+        self.program = self.enterContext(Program(self.display, extra_env=self.bus.env)).start()
         self.main = self.program.settled_window(MAIN_CAPTION)
         self.messages = self.enterContext(StartupMessages(self.display))
 
@@ -90,7 +90,7 @@ class LaunchFeedbackTest(unittest.TestCase):
                 self.messages.wait_for("remove:", startup_id)
                 if toggles:
                     timing = not timing
-                    harness.wait_until(lambda: bool(RUNNING_ICON.match(self.main.icon_name() or "")) == timing, 5,
+                    wait_until(lambda: bool(RUNNING_ICON.match(self.main.icon_name() or "")) == timing, 5,
                                        "Start/Stop to be pressed")
                 self.assertEqual([w.id for w in self.program.windows()], [self.main.id], "still one window")
 
@@ -116,11 +116,11 @@ class LaunchFeedbackTest(unittest.TestCase):
         # Another window has the focus, as when the user works in a word processor.
         other = subprocess.Popen(["xmessage", "-name", "other", "other"], env=self.display.env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(harness._stop_process, other)
-        harness.wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
+        self.addCleanup(stop_process, other)
+        wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
                            not in ("", str(self.main.id)), 5, "the other window to take the focus")
         self.gtk_launch(True)
-        harness.wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
+        wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
                            == str(self.main.id), 5, "the launched window to be active")
 
     def test_an_unknown_action_is_an_error(self):

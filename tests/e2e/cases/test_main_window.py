@@ -3,26 +3,18 @@
 
 from __future__ import annotations
 
-import os
 import re
 import signal
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.steps import PANEL_POINT, SETTINGS_ALARM_SOUND_TEST, START_BUTTON, open_settings
 
 CAPTION = re.compile(r"^Kronalo\[(.+)\]$")
 RUNNING_ICON = re.compile(r"^KRN:\d{2,}:\d\d'\d\d\"\d\d$")
-
-# The client window may or may not include the 5-pixel border around the form's
-# 196x137 area; these points lie on the control either way.
-START_BUTTON_X = 37
-START_BUTTON_FROM_BOTTOM = 38
-# Inside the display panel, clear of the elapsed label and the chime label.
-PANEL_POINT = (160, 48)
 
 # What the main window must not map: the sound player and what it pulls in come
 # with the first sound, and our pictures are PNGs read without the image-format
@@ -55,26 +47,25 @@ def expected_settings(top: int, left: int, mini: str) -> list[tuple[str, str, st
 
 
 class MainWindowTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
+        cls.display = cls.enterClassContext(Display())
         cls._normal_size = None
 
-    def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = self.enterContext(harness.Program(self.display))
+    def start(self, ini: str | None = None) -> tuple[Program, Window]:
+        program = self.enterContext(Program(self.display))
         if ini is not None:
             program.write_ini(ini)
         program.start()
         return program, program.window()
 
-    def fail_with_log(self, program: harness.Program, message: str):
+    def fail_with_log(self, program: Program, message: str):
         self.fail(f"{message}\nkronalo's output:\n{program.log()}")
 
-    def click_start(self, window: harness.Window) -> None:
-        client = window.client_geometry()
-        window.click(START_BUTTON_X, client.height - START_BUTTON_FROM_BOTTOM)
+    def click_start(self, window: Window) -> None:
+        window.click(*START_BUTTON)
 
     def normal_size(self) -> tuple[int, int]:
         """The outer size of the normal layout, learnt from a first start."""
@@ -90,14 +81,14 @@ class MainWindowTest(unittest.TestCase):
     def test_first_start_sits_in_the_corner_and_its_caption_ticks(self):
         program, window = self.start()
 
-        outer = harness.wait_until(
+        outer = wait_until(
             lambda: (lambda r: r if (r.right, r.bottom) == (1024, 768) else None)(window.outer_geometry()),
             5, "the outer bottom-right corner on the screen's")
         self.assertLess(outer.width, 1024)
         self.assertLess(outer.height, 768)
 
-        first = harness.wait_until(lambda: CAPTION.match(window.title()), 3, "the caption clock").group(0)
-        changed = harness.wait_until(lambda: (lambda t: t if t != first else None)(window.title()),
+        first = wait_until(lambda: CAPTION.match(window.title()), 3, "the caption clock").group(0)
+        changed = wait_until(lambda: (lambda t: t if t != first else None)(window.title()),
                                      1.5, "the caption clock to tick")
         self.assertRegex(changed, CAPTION)
         self.assertEqual(window.icon_name(), "Kronalo")
@@ -113,16 +104,16 @@ class MainWindowTest(unittest.TestCase):
         program, window = self.start()
         window.settled_outer_geometry()
         self.click_start(window)
-        harness.wait_until(lambda: RUNNING_ICON.match(window.icon_name() or ""), 5, "timing to run")
+        wait_until(lambda: RUNNING_ICON.match(window.icon_name() or ""), 5, "timing to run")
         loaded = [name for name in LOADED_ONLY_WHEN_NEEDED if any(name in path for path in program.mapped_files())]
         self.assertEqual(loaded, [], "mapped before any sound or picture file was asked for")
 
         # (The settings dialog's group boxes then bring the image plugins: Qt's
         # Fusion style loads their frame picture by file name.)
-        dialog = harness.open_settings(program, window)
+        dialog = open_settings(program, window)
 
-        dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)
-        harness.wait_until(lambda: any("/kronalo-sound-" in path for path in program.mapped_files()),
+        dialog.click(*SETTINGS_ALARM_SOUND_TEST)
+        wait_until(lambda: any("/kronalo-sound-" in path for path in program.mapped_files()),
                            5, "the first sound to load the sound module")
         self.assertNotIn("no sound", program.log())
 
@@ -131,16 +122,16 @@ class MainWindowTest(unittest.TestCase):
         window.settled_outer_geometry()
 
         self.click_start(window)
-        running = harness.wait_until(lambda: (lambda n: n if n and n.startswith("KRN:") else None)(
+        running = wait_until(lambda: (lambda n: n if n and n.startswith("KRN:") else None)(
             window.icon_name()), 2, "the icon name to show the elapsed time")
         self.assertRegex(running, RUNNING_ICON)
-        later = harness.wait_until(lambda: (lambda n: n if n != running else None)(window.icon_name()),
+        later = wait_until(lambda: (lambda n: n if n != running else None)(window.icon_name()),
                                    1, "the elapsed time in the icon name to advance")
         self.assertRegex(later, RUNNING_ICON)
         self.assertGreater(later, running)
 
         self.click_start(window)  # the same button reads Stop now
-        harness.wait_until(lambda: window.icon_name() == "Kronalo", 2, "the icon name back to Kronalo")
+        wait_until(lambda: window.icon_name() == "Kronalo", 2, "the icon name back to Kronalo")
         time.sleep(0.3)
         self.assertEqual(window.icon_name(), "Kronalo", "stays so while stopped")
         self.assertRegex(window.title(), CAPTION)
@@ -159,7 +150,7 @@ class MainWindowTest(unittest.TestCase):
                 self.assertFalse(program.ini_path.exists())
                 if running:
                     self.click_start(window)
-                    harness.wait_until(lambda: (window.icon_name() or "").startswith("KRN:"), 2,
+                    wait_until(lambda: (window.icon_name() or "").startswith("KRN:"), 2,
                                        "timing to run")
                 if how == "close":
                     window.close()

@@ -7,15 +7,16 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import stop_process, HarnessError, wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.sound import recording_clock, SoundServer, write_tone_wav
+from harness.steps import SETTINGS_ALARM_SOUND_TEST, confirm_settings, fill_alarm, open_settings
 
 ROOT = Path(__file__).resolve().parents[3]
 APP_ID = "io.github.kronalo.Kronalo"
@@ -41,10 +42,10 @@ def dpkg(*args: str | os.PathLike) -> subprocess.CompletedProcess:
         time.sleep(2)
 
 
-class InstalledProgram(harness.Program):
+class InstalledProgram(Program):
     """The packaged program, started from where it was installed, as a given user."""
 
-    def __init__(self, display: harness.Display, sound: harness.SoundServer, folder: Path, env: dict[str, str],
+    def __init__(self, display: Display, sound: SoundServer, folder: Path, env: dict[str, str],
                  log: Path, user: int | None):
         super().__init__(display, sound=sound, folder=folder)
         self._env = env
@@ -74,7 +75,7 @@ class PackageTest(unittest.TestCase):
         # The README's one command, in its own build folder (kept, so a second run builds little).
         result = run(ROOT / "scripts" / "package.sh", timeout=3000)
         if result.returncode != 0:
-            raise harness.HarnessError(f"scripts/package.sh failed:\n{result.stdout[-3000:]}{result.stderr[-3000:]}")
+            raise HarnessError(f"scripts/package.sh failed:\n{result.stdout[-3000:]}{result.stderr[-3000:]}")
         cls.deb = Path(result.stdout.strip().splitlines()[-1])
 
         work = Path(tempfile.mkdtemp(prefix="kronalo-package-"))
@@ -87,13 +88,13 @@ class PackageTest(unittest.TestCase):
             cls.addClassCleanup(cls.remove_package)
             result = dpkg("-i", cls.deb)
             if result.returncode != 0:
-                raise harness.HarnessError(f"dpkg -i failed:\n{result.stdout}{result.stderr}")
+                raise HarnessError(f"dpkg -i failed:\n{result.stdout}{result.stderr}")
             cls.root = Path("/")
         else:
             cls.root = work / "root"
             result = run("dpkg-deb", "-x", cls.deb, cls.root)
             if result.returncode != 0:
-                raise harness.HarnessError(f"dpkg-deb -x failed: {result.stderr}")
+                raise HarnessError(f"dpkg-deb -x failed: {result.stderr}")
             # As the owner of the extraction the program could write beside itself.
             (cls.root / "usr" / "bin").chmod(0o555)
             cls.addClassCleanup((cls.root / "usr" / "bin").chmod, 0o755)
@@ -102,7 +103,7 @@ class PackageTest(unittest.TestCase):
     def remove_package():
         result = dpkg("-r", "kronalo")
         if result.returncode != 0:
-            raise harness.HarnessError(f"dpkg -r failed:\n{result.stdout}{result.stderr}")
+            raise HarnessError(f"dpkg -r failed:\n{result.stdout}{result.stderr}")
 
     def test_the_package_has_its_name_contents_and_dependencies(self):
         arch = run("dpkg", "--print-architecture").stdout.strip()
@@ -193,10 +194,10 @@ class PackageTest(unittest.TestCase):
             if user is not None:
                 os.chown(folder, user, user)
         tone = self.work / "tone.wav"
-        harness.write_tone_wav(tone, 660, 0.4)
+        write_tone_wav(tone, 660, 0.4)
         tone.chmod(0o644)
 
-        with harness.Display() as display, harness.SoundServer() as sound:
+        with Display() as display, SoundServer() as sound:
             sound.allow_other_users()
             env = {k: v for k, v in display.env.items() if not k.startswith("XDG_")}
             env.update(sound.env, HOME=str(home), XDG_RUNTIME_DIR=str(runtime), QT_QPA_PLATFORM="xcb")
@@ -204,13 +205,13 @@ class PackageTest(unittest.TestCase):
             program.start()
             try:
                 main = program.settled_window(MAIN_CAPTION)
-                dialog = harness.open_settings(program, main)
-                harness.fill_alarm(display, 3, force_stop=False, wave=str(tone))
+                dialog = open_settings(program, main)
+                fill_alarm(display, 3, force_stop=False, wave=str(tone))
                 with sound.record() as recording:
-                    harness.recording_clock(recording)
-                    dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)
-                    harness.wait_until(lambda: recording.loud_seconds() > 0.1, 10, "the tone to be heard")
-                harness.confirm_settings(program, dialog)
+                    recording_clock(recording)
+                    dialog.click(*SETTINGS_ALARM_SOUND_TEST)
+                    wait_until(lambda: recording.loud_seconds() > 0.1, 10, "the tone to be heard")
+                confirm_settings(program, dialog)
                 main.close()
                 self.assertEqual(program.wait_exit(), 0, program.log())
             finally:
@@ -229,7 +230,7 @@ class PackageTest(unittest.TestCase):
             os.chown(home, user, user)
         return home
 
-    def session_env(self, display: harness.Display, home: Path) -> dict[str, str]:
+    def session_env(self, display: Display, home: Path) -> dict[str, str]:
         env = {k: v for k, v in display.env.items() if not k.startswith("XDG_")}
         env.update(HOME=str(home), XDG_RUNTIME_DIR=str(home), QT_QPA_PLATFORM="xcb")
         return env
@@ -253,7 +254,7 @@ class PackageTest(unittest.TestCase):
                 home = self.a_home(f"home{number}", user)
                 if beside:
                     (folder / "kronalo.ini").write_bytes(b"")
-                with harness.Display() as display:
+                with Display() as display:
                     program = InstalledProgram(display, None, folder, self.session_env(display, home),
                                                self.work / f"place{number}.log", user)
                     program.start()
@@ -278,7 +279,7 @@ class PackageTest(unittest.TestCase):
         self.assertIsNotNone(wm_class, "the entry names no StartupWMClass")
         self.assertIn("DBusActivatable=true", entry.splitlines())
         home = self.a_home("home-identity", None)
-        with harness.Display() as display:
+        with Display() as display:
             program = InstalledProgram(display, None, self.root / "usr" / "bin", self.session_env(display, home),
                                        self.work / "identity.log", None)
             program.start()
@@ -301,13 +302,13 @@ class PackageTest(unittest.TestCase):
         # The extracted package's program, where it is not installed.
         (services / f"{APP_ID}.service").write_text(
             service.replace("Exec=/usr/bin/kronalo", f"Exec={self.root / 'usr' / 'bin' / 'kronalo'}"))
-        with harness.Display() as display:
+        with Display() as display:
             env = self.session_env(display, home)
             env["XDG_DATA_DIRS"] = str(data)
             bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
                                     f"--address=unix:path={self.work / 'bus'}"],
                                    env=env, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
-            self.addCleanup(harness._stop_process, bus)
+            self.addCleanup(stop_process, bus)
             env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
 
             def windows() -> list[str]:
@@ -318,16 +319,16 @@ class PackageTest(unittest.TestCase):
                     result = subprocess.run(["gapplication", *command], env=env, capture_output=True, text=True,
                                             timeout=30, stdin=subprocess.DEVNULL)
                     self.assertEqual(result.returncode, 0, result.stderr)
-                    window = harness.wait_until(lambda: windows() or None, 15, "the started Kronalo's window")
+                    window = wait_until(lambda: windows() or None, 15, "the started Kronalo's window")
                     self.assertEqual(len(window), 1)
-                    main = harness.Window(display, int(window[0]))
+                    main = Window(display, int(window[0]))
                     if name == "action":
-                        harness.wait_until(lambda: RUNNING_ICON.match(main.icon_name() or ""), 5, "timing")
+                        wait_until(lambda: RUNNING_ICON.match(main.icon_name() or ""), 5, "timing")
                     else:
                         self.assertFalse(RUNNING_ICON.match(main.icon_name() or ""), "timing without being asked")
                     main.close()
-                    harness.wait_until(lambda: not windows(), 10, "the window to close")
-                    harness.wait_until(lambda: APP_ID not in run_bus_names(env), 10, "the name to be released")
+                    wait_until(lambda: not windows(), 10, "the window to close")
+                    wait_until(lambda: APP_ID not in run_bus_names(env), 10, "the name to be released")
 
     def test_a_program_running_through_an_upgrade_never_loads_the_new_sound_module(self):
         # A higher version of the package, as the next release ships it: its module
@@ -346,7 +347,7 @@ class PackageTest(unittest.TestCase):
 
         user = NOBODY if os.geteuid() == 0 else None
         home = self.a_home("home-upgrade", user)
-        with harness.Display() as display, harness.SoundServer() as sound:
+        with Display() as display, SoundServer() as sound:
             sound.allow_other_users()
             env = self.session_env(display, home)
             env.update(sound.env)
@@ -362,9 +363,9 @@ class PackageTest(unittest.TestCase):
                     (self.root / "usr" / "bin").chmod(0o755)
                     self.assertEqual(run("dpkg-deb", "-x", newer_deb, self.root).returncode, 0)
                     (self.root / "usr" / "bin").chmod(0o555)
-                dialog = harness.open_settings(program, main)
-                dialog.click(*harness.SETTINGS_ALARM_SOUND_TEST)  # the first sound since the upgrade
-                harness.wait_until(lambda: "no sound" in program.log() or any(
+                dialog = open_settings(program, main)
+                dialog.click(*SETTINGS_ALARM_SOUND_TEST)  # the first sound since the upgrade
+                wait_until(lambda: "no sound" in program.log() or any(
                     "/kronalo-sound-" in path for path in program.mapped_files()), 10, "the first sound")
                 mapped = [path for path in program.mapped_files() if "/kronalo-sound-" in path]
                 self.assertFalse([path for path in mapped if newer in path], "the new build's module was loaded")
@@ -373,7 +374,7 @@ class PackageTest(unittest.TestCase):
                 else:  # refused in the one line, once
                     self.assertEqual(re.findall(r"(?m)^kronalo: no sound: .*$", program.log()),
                                      [f"kronalo: no sound: kronalo-sound-{VERSION}.so (not found)"])
-                harness.confirm_settings(program, dialog)
+                confirm_settings(program, dialog)
                 main.close()
                 self.assertEqual(program.wait_exit(), 0, program.log())
             finally:

@@ -10,36 +10,36 @@ unprivileged user 65534; anyone else runs it as themselves.
 from __future__ import annotations
 
 import os
-import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import remove_dir
+from harness.display import Display
+from harness.program import Program
+from harness.steps import add_chime, confirm_settings, open_settings
 
 NOBODY = 65534
 
 
 class ReadOnlyFolderTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
+        cls.display = cls.enterClassContext(Display())
 
     def test_closing_saves_the_new_list_in_place(self):
         user = NOBODY if os.geteuid() == 0 else None
         uid = os.geteuid() if user is None else user
         # Home, runtime and cache folders of the program's user.
         home = Path(tempfile.mkdtemp(prefix="kronalo-home-"))
-        self.addCleanup(harness._remove_dir, home)
+        self.addCleanup(remove_dir, home)
         os.chown(home, uid, uid)
         env = {"HOME": str(home), "XDG_RUNTIME_DIR": str(home), "XDG_CONFIG_HOME": str(home / "config"),
                "XDG_CACHE_HOME": str(home / "cache")}
 
-        program = self.enterContext(harness.Program(self.display, extra_env=env, user=user))
+        program = self.enterContext(Program(self.display, extra_env=env, user=user))
         program.write_ini(f"; my notes\n[Data]\nFile={program.dat_path}\n")
         program.dat_path.write_bytes(b"09:00:00=b\n08:00:00=a\n")
         for path in (program.ini_path, program.dat_path):
@@ -53,9 +53,9 @@ class ReadOnlyFolderTest(unittest.TestCase):
 
         program.start()
         main = program.settled_window(r"^Kronalo\[", timeout=30)
-        dialog = harness.open_settings(program, main)
-        harness.add_chime(program, dialog, "8:30", "new")
-        harness.confirm_settings(program, dialog)
+        dialog = open_settings(program, main)
+        add_chime(program, dialog, "8:30", "new")
+        confirm_settings(program, dialog)
 
         # OK wrote the list at once; closing leaves it so and ends the program.
         self.assertEqual(program.dat_path.read_bytes(), b"08:00:00=a\r\n08:30:00=new\r\n09:00:00=b\r\n")

@@ -11,16 +11,17 @@ was heard is printed, so a failure shows everything Orca said.
 
 from __future__ import annotations
 
-import os
 import re
-import sys
 import time
 import unittest
 from dataclasses import dataclass, field
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.accessibility import AccessibilityBus
+from harness.display import Display
+from harness.program import Program, Window
+from harness.screen_reader import ScreenReader
+from harness.steps import (EDITOR_TITLE, SETTINGS_ADD_BUTTON, SETTINGS_CHIME_TAB, SETTINGS_TITLE, fill_alarm, keys,
+                           wait_active)
 
 # A time with units: hours and minutes only when there are any, then seconds and hundredths.
 ELAPSED = r"(\d+時間)?(\d+分)?\d+秒\d\d"
@@ -93,42 +94,42 @@ REFUSAL_STEPS = [
 class ScreenReaderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
-        cls.bus = cls.enterClassContext(harness.AccessibilityBus(cls.display))
-        cls.reader = cls.enterClassContext(harness.ScreenReader(cls.bus))
+        cls.display = cls.enterClassContext(Display())
+        cls.bus = cls.enterClassContext(AccessibilityBus(cls.display))
+        cls.reader = cls.enterClassContext(ScreenReader(cls.bus))
 
     def setUp(self):
         self.table: list[tuple[str, list[str]]] = []
         self.failures: list[str] = []
 
-    def start(self, ini: str | None = None) -> tuple[harness.Program, harness.Window]:
-        program = self.enterContext(harness.Program(self.display, extra_env=self.reader.env))
+    def start(self, ini: str | None = None) -> tuple[Program, Window]:
+        program = self.enterContext(Program(self.display, extra_env=self.reader.env))
         if ini is not None:
             program.write_ini(ini)
         mark = self.reader.mark()
         main = program.start().settled_window()
-        harness.wait_active(main)
+        wait_active(main)
         self.table.append(("the program starts", self.reader.heard_since(mark, settle=2)))
         return program, main
 
-    def set_alarm(self, program: harness.Program, main: harness.Window, seconds: int, force_stop: bool) -> None:
+    def set_alarm(self, program: Program, main: Window, seconds: int, force_stop: bool) -> None:
         """Alarm on through the settings dialog, keys only; back in the main window with Start focused."""
         mark = self.reader.mark()
-        harness.keys(self.display, "Tab", "Tab", "Tab", "space")  # Reset, the backlight button, the settings button
-        dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
-        harness.wait_active(dialog)
-        harness.fill_alarm(self.display, seconds, force_stop=force_stop, wave="")
-        harness.keys(self.display, "Return")
+        keys(self.display, "Tab", "Tab", "Tab", "space")  # Reset, the backlight button, the settings button
+        dialog = program.window(SETTINGS_TITLE, timeout=10)
+        wait_active(dialog)
+        fill_alarm(self.display, seconds, force_stop=force_stop, wave="")
+        keys(self.display, "Return")
         program.wait_closed(dialog)
-        harness.wait_active(main)
-        harness.keys(self.display, "shift+Tab", "shift+Tab", "shift+Tab")  # back to Start
+        wait_active(main)
+        keys(self.display, "shift+Tab", "shift+Tab", "shift+Tab")  # back to Start
         self.table.append(("the alarm set in the settings dialog", self.reader.heard_since(mark)))
 
     def run_steps(self, steps: list[Step]) -> None:
         for step in steps:
             mark = self.reader.mark()
             for key in step.keys:
-                harness.keys(self.display, key)
+                keys(self.display, key)
                 time.sleep(0.3)
             time.sleep(step.wait)
             heard = self.reader.heard_since(mark, settle=step.settle)
@@ -173,13 +174,13 @@ class ScreenReaderTest(unittest.TestCase):
     def test_chime_editor_refusal(self):
         program, main = self.start()
         mark = self.reader.mark()
-        harness.keys(self.display, "Tab", "Tab", "Tab", "space")
-        dialog = program.window(harness.SETTINGS_TITLE, timeout=10)
-        harness.wait_active(dialog)
-        dialog.click(*harness.steps.SETTINGS_CHIME_TAB)
-        dialog.click(*harness.steps.SETTINGS_ADD_BUTTON)
-        editor = program.window(harness.steps.EDITOR_TITLE, timeout=5)
-        harness.wait_active(editor)
+        keys(self.display, "Tab", "Tab", "Tab", "space")
+        dialog = program.window(SETTINGS_TITLE, timeout=10)
+        wait_active(dialog)
+        dialog.click(*SETTINGS_CHIME_TAB)
+        dialog.click(*SETTINGS_ADD_BUTTON)
+        editor = program.window(EDITOR_TITLE, timeout=5)
+        wait_active(editor)
         self.table.append(("the chime entry editor opened", self.reader.heard_since(mark)))
         self.run_steps(REFUSAL_STEPS)
         self.assertIn(editor.id, [w.id for w in program.windows()], "the editor stays open")

@@ -3,19 +3,15 @@
 
 from __future__ import annotations
 
-import os
 import re
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.common import wait_until
+from harness.display import Display
+from harness.program import Program
+from harness.steps import (PANEL_POINT, START_BUTTON, add_chime, confirm_settings, fill_alarm, open_settings)
 
-import harness  # noqa: E402
-
-B = harness.MAIN_BORDER
-START_BUTTON = (B + 32, B + 72 + 32)
-PANEL_POINT = (B + 160, B + 48)
 GREEN = (0, 128, 0)
 RED = (255, 0, 0)
 RUNNING_ICON = re.compile(r"^KRN:(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
@@ -30,20 +26,20 @@ def elapsed_seconds(icon: str | None) -> float | None:
 
 
 class SettingsDialogTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
+        cls.display = cls.enterClassContext(Display())
 
     def test_an_added_chime_of_a_first_run_is_kept_in_a_new_data_file(self):
         # No settings file and no data file yet: OK makes the data file beside the settings.
-        program = self.enterContext(harness.Program(self.display))
+        program = self.enterContext(Program(self.display))
         main = program.start().settled_window()
 
-        dialog = harness.open_settings(program, main)
-        harness.add_chime(program, dialog, "8:5", "Lunch")
-        harness.confirm_settings(program, dialog)
+        dialog = open_settings(program, main)
+        add_chime(program, dialog, "8:5", "Lunch")
+        confirm_settings(program, dialog)
 
         self.assertEqual(program.dat_path.read_bytes(), b"08:05:00=Lunch\r\n")
         main.close()
@@ -52,28 +48,28 @@ class SettingsDialogTest(unittest.TestCase):
         self.assertIn(("Data", "File", ""), program.read_ini(), "the next start takes the file beside the settings")
 
     def test_an_alarm_without_force_stop_turns_the_panel_red_and_timing_goes_on(self):
-        program = self.enterContext(harness.Program(self.display))
+        program = self.enterContext(Program(self.display))
         main = program.start().settled_window()
 
-        dialog = harness.open_settings(program, main)
-        harness.fill_alarm(self.display, 3, force_stop=False, wave="")
-        harness.confirm_settings(program, dialog)
+        dialog = open_settings(program, main)
+        fill_alarm(self.display, 3, force_stop=False, wave="")
+        confirm_settings(program, dialog)
         client = main.client_geometry()
 
         pressed = time.time()
         main.click(*START_BUTTON)
-        harness.wait_until(lambda: elapsed_seconds(main.icon_name()) is not None, 2, "timing to start")
+        wait_until(lambda: elapsed_seconds(main.icon_name()) is not None, 2, "timing to start")
         self.assertEqual(self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]), GREEN)
 
         # Due on the first tick past 3 s of elapsed time.
-        harness.wait_until(
+        wait_until(
             lambda: self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]) == RED,
             6, "the panel in the warning colour")
         self.assertGreater(time.time() - pressed, 3.0, "warned before the alarm time")
         first = elapsed_seconds(main.icon_name())
         self.assertIsNotNone(first, "timing goes on after the alarm")
         self.assertGreater(first, 3.0)
-        later = harness.wait_until(lambda: (lambda e: e if e and e > first else None)(
+        later = wait_until(lambda: (lambda e: e if e and e > first else None)(
             elapsed_seconds(main.icon_name())), 2, "the elapsed time to advance")
         self.assertGreater(later, first)
         self.assertEqual(self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]), RED,

@@ -5,21 +5,19 @@ from __future__ import annotations
 
 import os
 import shutil
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.display import Display
+from harness.program import Program
+from harness.steps import LAYOUT_BUTTON
 
 MAIN_CAPTION = r"^Kronalo\["
-LAYOUT_BUTTON = (harness.MAIN_BORDER + 160 + 16, harness.MAIN_BORDER + 104 + 16)  # BitBtn3
 
 
 class SettingsPlaceTest(unittest.TestCase):
     def test_a_program_file_replaced_while_it_runs_still_saves_to_its_settings_file(self):
         # What a rebuild or a package upgrade does: a new file is renamed over the running one.
-        with harness.Display() as display, harness.Program(display) as program:
+        with Display() as display, Program(display) as program:
             program.start()
             main = program.settled_window(MAIN_CAPTION)
             main.click(*LAYOUT_BUTTON)  # the compact layout: Mini=1 at the close

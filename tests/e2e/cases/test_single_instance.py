@@ -3,27 +3,27 @@
 
 from __future__ import annotations
 
-import os
 import re
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.bus import SessionBus
+from harness.common import wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.steps import MAIN_BORDER
 
 MAIN_CAPTION = r"^Kronalo\["
 RUNNING_ICON = re.compile(r"^KRN:(\d\d):(\d\d)'(\d\d)\"(\d\d)$")
 # L_SWT, the elapsed display, in the client area.
-DISPLAY_RECT = (harness.MAIN_BORDER + 8, harness.MAIN_BORDER + 8, 185, 33)
+DISPLAY_RECT = (MAIN_BORDER + 8, MAIN_BORDER + 8, 185, 33)
 
 
-def timing(window: harness.Window) -> bool:
+def timing(window: Window) -> bool:
     return bool(RUNNING_ICON.match(window.icon_name() or ""))
 
 
-def elapsed_display(window: harness.Window) -> list[tuple[int, int, int]]:
+def elapsed_display(window: Window) -> list[tuple[int, int, int]]:
     """The pixels of the elapsed display, row by row."""
     client = window.client_geometry()
     shot = window.display.pixels()
@@ -32,23 +32,23 @@ def elapsed_display(window: harness.Window) -> list[tuple[int, int, int]]:
 
 
 class SingleInstanceTest(unittest.TestCase):
-    display: harness.Display
-    bus: harness.SessionBus
+    display: Display
+    bus: SessionBus
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display())
-        cls.bus = cls.enterClassContext(harness.SessionBus())
+        cls.display = cls.enterClassContext(Display())
+        cls.bus = cls.enterClassContext(SessionBus())
 
-    def program(self, bus: bool = True) -> harness.Program:
-        program = self.enterContext(harness.Program(self.display, extra_env=self.bus.env if bus else None))
+    def program(self, bus: bool = True) -> Program:
+        program = self.enterContext(Program(self.display, extra_env=self.bus.env if bus else None))
         return program
 
     def main_windows(self) -> list[int]:
         out = self.display.run("xdotool", "search", "--onlyvisible", "--name", MAIN_CAPTION, check=False)
         return [int(w) for w in out.split()]
 
-    def command(self, program: harness.Program, *args: str) -> None:
+    def command(self, program: Program, *args: str) -> None:
         result = program.run(*args)
         self.assertEqual(result.returncode, 0, f"kronalo {' '.join(args)}: {result.stderr}")
 
@@ -58,7 +58,7 @@ class SingleInstanceTest(unittest.TestCase):
         self.display.run("xdotool", "windowminimize", "--sync", str(main.id))
 
         self.command(program)
-        harness.wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
+        wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
                            == str(main.id), 5, "the running window to be restored and active")
         self.assertEqual(self.main_windows(), [main.id], "still one window")
         self.assertTrue(program.running())
@@ -69,22 +69,22 @@ class SingleInstanceTest(unittest.TestCase):
         zero = elapsed_display(main)
 
         self.command(program, "--start-stop")
-        harness.wait_until(lambda: timing(main), 3, "timing to start")
+        wait_until(lambda: timing(main), 3, "timing to start")
         self.command(program, "--reset")  # disabled while timing: nothing happens
-        harness.wait_until(lambda: RUNNING_ICON.match(main.icon_name() or "").group(3) >= "01", 5,
+        wait_until(lambda: RUNNING_ICON.match(main.icon_name() or "").group(3) >= "01", 5,
                            "a second of timing")
         self.command(program, "--start-stop")
-        harness.wait_until(lambda: not timing(main), 3, "timing to stop")
+        wait_until(lambda: not timing(main), 3, "timing to stop")
         self.assertNotEqual(elapsed_display(main), zero, "the stopped time stays shown")
 
         self.command(program, "--reset")
-        harness.wait_until(lambda: elapsed_display(main) == zero, 3, "the display back at 00:00'00\"00")
+        wait_until(lambda: elapsed_display(main) == zero, 3, "the display back at 00:00'00\"00")
         self.assertEqual(self.main_windows(), [main.id])
 
     def test_start_stop_with_none_running_starts_one_that_is_timing(self):
         program = self.program().start("--start-stop")
         main = program.window(MAIN_CAPTION)
-        harness.wait_until(lambda: timing(main), 5, "timing to start")
+        wait_until(lambda: timing(main), 5, "timing to start")
 
     def test_without_a_session_bus_each_start_runs_on_its_own(self):
         first, second = self.program(bus=False).start(), self.program(bus=False).start()
@@ -95,7 +95,7 @@ class SingleInstanceTest(unittest.TestCase):
     def test_without_a_usable_session_bus_start_up_waits_for_none(self):
         # No bus address, no user bus, no HOME (another user's shell, a cron job):
         # libdbus would try to autolaunch a bus and wait for it, twice.
-        def seconds_to_window(program: harness.Program) -> float:
+        def seconds_to_window(program: Program) -> float:
             started = time.monotonic()
             main = program.start().window(MAIN_CAPTION)
             seconds = time.monotonic() - started
@@ -104,7 +104,7 @@ class SingleInstanceTest(unittest.TestCase):
             return seconds
 
         with_bus = seconds_to_window(self.program())
-        no_bus = seconds_to_window(self.enterContext(harness.Program(
+        no_bus = seconds_to_window(self.enterContext(Program(
             self.display, without_env=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"))))
         # Each autolaunch wait is seconds long; start-up itself is well under one.
         self.assertLess(no_bus, with_bus + 1.5, f"{no_bus:.2f} s without a bus, {with_bus:.2f} s with one")

@@ -5,23 +5,20 @@ it, at 96 and at 192 dpi, and a reachable position is used to the pixel."""
 
 from __future__ import annotations
 
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.display import Display
+from harness.program import Program, Rect
 
 WIDTH, HEIGHT = 800, 600
 
 
 class StoredPlaceTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display(WIDTH, HEIGHT))
+        cls.display = cls.enterClassContext(Display(WIDTH, HEIGHT))
 
     def test_the_window_starts_where_it_can_be_reached(self):
         # At 192 dpi the window is placed by its bottom-right corner on the
@@ -30,13 +27,13 @@ class StoredPlaceTest(unittest.TestCase):
             self.assertLessEqual(max(abs(g - e) for g, e in zip(got, expected)), scale - 1,
                                  f"{what}: {got} instead of {expected}")
 
-        def at_top_left(outer: harness.Rect, scale: int, top: int, left: int) -> None:
+        def at_top_left(outer: Rect, scale: int, top: int, left: int) -> None:
             near((outer.x, outer.y), (0, 0), scale, "moved to the screen's top-left corner")
 
-        def in_bottom_right(outer: harness.Rect, scale: int, top: int, left: int) -> None:
+        def in_bottom_right(outer: Rect, scale: int, top: int, left: int) -> None:
             self.assertEqual((outer.right, outer.bottom), (WIDTH, HEIGHT), "moved in just far enough")
 
-        def as_stored(outer: harness.Rect, scale: int, top: int, left: int) -> None:
+        def as_stored(outer: Rect, scale: int, top: int, left: int) -> None:
             near((outer.x, outer.y), (left * scale, top * scale), scale, "kept to the pixel")
 
         cases = [
@@ -53,7 +50,7 @@ class StoredPlaceTest(unittest.TestCase):
             self.display.set_dpi(dpi)
             for name, place, check in cases:
                 top, left = place(scale)
-                with self.subTest(name, dpi=dpi), harness.Program(self.display) as program:
+                with self.subTest(name, dpi=dpi), Program(self.display) as program:
                     program.write_ini(f"[WinPos]\nTop={top}\nLeft={left}\nMini=0\n")
                     program.start()
                     window = program.window()

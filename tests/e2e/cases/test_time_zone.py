@@ -13,15 +13,15 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import COMMAND_TIMEOUT, HarnessError, require_tools, wait_until
+from harness.display import Display
+from harness.program import Program, Window
+from harness.sound import find_sounds, recording_clock, SoundServer, SoundTestCase
 
 CAPTION = re.compile(r"^Kronalo\[(\d+):(\d\d):(\d\d)\]$")
 ZONEINFO = Path("/usr/share/zoneinfo/Etc")
@@ -44,10 +44,10 @@ def seconds_of_day(t: datetime.datetime) -> int:
     return t.hour * 3600 + t.minute * 60 + t.second
 
 
-class ZoneProgram(harness.Program):
+class ZoneProgram(Program):
     """The program with /etc/localtime of its own, in a private mount namespace."""
 
-    def __init__(self, display: harness.Display, sound: harness.SoundServer, zone: Path):
+    def __init__(self, display: Display, sound: SoundServer, zone: Path):
         super().__init__(display, sound=sound)
         self._zone = zone
 
@@ -64,15 +64,15 @@ class ZoneProgram(harness.Program):
     def change_zone(self, zone: Path) -> None:
         assert self.proc is not None
         subprocess.run(["nsenter", "-t", str(self.proc.pid), "-m", "mount", "--bind", str(zone), "/etc/localtime"],
-                       check=True, capture_output=True, timeout=harness.COMMAND_TIMEOUT)
+                       check=True, capture_output=True, timeout=COMMAND_TIMEOUT)
 
 
-class TimeZoneTest(harness.SoundTestCase):
+class TimeZoneTest(SoundTestCase):
     @classmethod
     def setUpClass(cls):
-        harness.require_tools("unshare", "nsenter", "mount")
+        require_tools("unshare", "nsenter", "mount")
         if os.geteuid() != 0:
-            raise harness.HarnessError("a private mount namespace needs root")
+            raise HarnessError("a private mount namespace needs root")
         super().setUpClass()
         cls.tone = cls.tone_file("tone 440.wav", 440, 0.3)
         # Copies: a zone mounted over the system's own file must not change the next one's source.
@@ -83,21 +83,21 @@ class TimeZoneTest(harness.SoundTestCase):
     def zone_file(self, hours_east: int) -> Path:
         source = ZONEINFO / zone_name(hours_east)
         if not source.is_file():
-            raise harness.HarnessError(f"no zone file {source} (tzdata)")
+            raise HarnessError(f"no zone file {source} (tzdata)")
         copy = self.zones / zone_name(hours_east)
         shutil.copyfile(source, copy)
         return copy
 
-    def caption_seconds(self, window: harness.Window) -> int | None:
+    def caption_seconds(self, window: Window) -> int | None:
         match = CAPTION.match(window.title())
         return None if match is None else int(match[1]) * 3600 + int(match[2]) * 60 + int(match[3])
 
-    def wait_for_clock(self, window: harness.Window, hours_east: int, timeout: float, what: str) -> None:
+    def wait_for_clock(self, window: Window, hours_east: int, timeout: float, what: str) -> None:
         def shows_it():
             shown = self.caption_seconds(window)
             expected = seconds_of_day(local(hours_east))
             return shown is not None and abs(shown - expected) <= 2
-        harness.wait_until(shows_it, timeout, f"the caption to show {what}")
+        wait_until(shows_it, timeout, f"the caption to show {what}")
 
     def test_the_clock_and_the_chimes_follow_a_new_zone(self):
         # Both zones' times of day well inside the day, so nothing wraps at midnight.
@@ -114,7 +114,7 @@ class TimeZoneTest(harness.SoundTestCase):
             self.wait_for_clock(window, old, 3, "the old zone's time")
 
             with self.sound.record() as recording:
-                recorded_from = harness.recording_clock(recording)
+                recorded_from = recording_clock(recording)
                 program.change_zone(self.zone_file(new))
                 self.wait_for_clock(window, new, 5, "the new zone's time")
                 # The new zone's chime rings at its time, and nothing before it.
@@ -123,7 +123,7 @@ class TimeZoneTest(harness.SoundTestCase):
                 time.sleep(max(0.0, chime - time.time()) + 2)
                 recording.stop()
 
-            sounds = harness.find_sounds(recording.samples(), recording.rate)
+            sounds = find_sounds(recording.samples(), recording.rate)
             self.assertEqual(len(sounds), 1, f"one chime, the new zone's: {sounds}\n{program.log()}")
             onset = recorded_from + sounds[0].start
             self.assertGreater(onset, chime, "rang before its time in the new zone")

@@ -17,7 +17,7 @@ import time
 from pathlib import Path
 
 from .bus import SessionBus
-from .common import COMMAND_TIMEOUT, HarnessError, _remove_dir, _stop_process, _temp_dir, wait_until, Service
+from .common import COMMAND_TIMEOUT, HarnessError, remove_dir, stop_process, temp_dir, wait_until, Service
 from .display import Display
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -65,7 +65,7 @@ class AccessibilityBus(Service):
         self._dir: Path | None = None
 
     def _start(self) -> None:
-        self._dir = _temp_dir("kronalo-a11y-")
+        self._dir = temp_dir("kronalo-a11y-")
         self._session = SessionBus().__enter__()
         # No desktop settings service here: keep GLib from looking for one.
         self.env = dict(self._session.env, GSETTINGS_BACKEND="memory")
@@ -108,11 +108,11 @@ class AccessibilityBus(Service):
                 for grandchild in _children(child):
                     _end_pid(grandchild)
                 _end_pid(child)
-        _stop_process(self._launcher)
+        stop_process(self._launcher)
         if self._session is not None:
             if self._session._proc is not None:
                 for child in _children(self._session._proc.pid):
                     _end_pid(child)
             self._session.__exit__(None, None, None)
         if self._dir is not None:
-            _remove_dir(self._dir)
+            remove_dir(self._dir)

@@ -6,7 +6,7 @@ from __future__ import annotations
 import subprocess
 from pathlib import Path
 
-from .common import HarnessError, _remove_dir, _stop_process, _temp_dir, require_tools
+from .common import HarnessError, remove_dir, stop_process, temp_dir, require_tools
 
 
 class SessionBus:
@@ -20,7 +20,7 @@ class SessionBus:
     def __enter__(self) -> "SessionBus":
         require_tools("dbus-daemon")
         try:
-            self._dir = _temp_dir("kronalo-bus-")
+            self._dir = temp_dir("kronalo-bus-")
             self._proc = subprocess.Popen(
                 ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
                  f"--address=unix:path={self._dir / 'bus'}"],
@@ -35,8 +35,8 @@ class SessionBus:
         return self
 
     def __exit__(self, *exc) -> None:
-        _stop_process(self._proc)
+        stop_process(self._proc)
         if self._proc is not None and self._proc.stdout is not None:
             self._proc.stdout.close()
         if self._dir is not None:
-            _remove_dir(self._dir)
+            remove_dir(self._dir)

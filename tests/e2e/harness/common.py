@@ -44,20 +44,20 @@ def wait_until(probe, timeout: float, what: str, interval: float = 0.05):
         time.sleep(interval)
 
 
-def _temp_dir(prefix: str) -> Path:
+def temp_dir(prefix: str) -> Path:
     path = Path(tempfile.mkdtemp(prefix=prefix))
     path.chmod(0o700)
     return path
 
 
-def _remove_dir(path: Path) -> None:
+def remove_dir(path: Path) -> None:
     if os.environ.get("KRONALO_E2E_KEEP"):
         print(f"kept {path}")
         return
     shutil.rmtree(path, ignore_errors=True)
 
 
-def _stop_process(proc: subprocess.Popen | None, timeout: float = 5) -> None:
+def stop_process(proc: subprocess.Popen | None, timeout: float = 5) -> None:
     """SIGTERM, then SIGKILL when it does not end in time."""
     if proc is None or proc.poll() is not None:
         return

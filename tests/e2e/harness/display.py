@@ -10,7 +10,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from .common import COMMAND_TIMEOUT, HarnessError, _remove_dir, _stop_process, _temp_dir, wait_until, Service
+from .common import COMMAND_TIMEOUT, HarnessError, remove_dir, stop_process, temp_dir, wait_until, Service
 
 SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
@@ -36,7 +36,7 @@ class Display(Service):
         self.held_keys: set[str] = set()
 
     def _start(self) -> None:
-        self._dir = _temp_dir("kronalo-x-")
+        self._dir = temp_dir("kronalo-x-")
         # -displayfd lets Xvfb pick a free display number itself, which avoids races
         # between tests started in parallel; it writes the number once it listens.
         read_fd, write_fd = os.pipe()
@@ -90,10 +90,10 @@ class Display(Service):
             return ""
 
     def __exit__(self, *exc) -> None:
-        _stop_process(self._wm)
-        _stop_process(self._xvfb)
+        stop_process(self._wm)
+        stop_process(self._xvfb)
         if self._dir is not None:
-            _remove_dir(self._dir)
+            remove_dir(self._dir)
 
     def run(self, *args: str, check: bool = True) -> str:
         """Runs an X tool on this display and returns its standard output."""

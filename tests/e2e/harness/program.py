@@ -12,7 +12,7 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from .common import HarnessError, _remove_dir, _stop_process, _temp_dir, wait_until
+from .common import HarnessError, remove_dir, stop_process, temp_dir, wait_until
 from .display import Display
 from .sound import SoundServer
 
@@ -114,7 +114,7 @@ class Program:
     def __enter__(self) -> "Program":
         binary = self._binary or kronalo_binary()
         if self.folder is None:
-            self.folder = _temp_dir("kronalo-run-") / "kronalo"
+            self.folder = temp_dir("kronalo-run-") / "kronalo"
             self.folder.parent.chmod(0o711)  # a test's other user may reach its own folder below
             self.folder.mkdir(mode=0o700)
             self._extra_env.setdefault("XDG_CONFIG_HOME", str(self.folder.parent))
@@ -148,9 +148,9 @@ class Program:
                               capture_output=True, text=True, timeout=timeout)
 
     def __exit__(self, *exc) -> None:
-        _stop_process(self.proc)
+        stop_process(self.proc)
         if self._owns_folder and self.folder is not None:
-            _remove_dir(self.folder.parent)
+            remove_dir(self.folder.parent)
 
     def mapped_files(self) -> set[str]:
         """The files the running program has mapped: its libraries, plugins and fonts."""

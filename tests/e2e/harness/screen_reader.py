@@ -11,13 +11,12 @@ said is read back with `spoken()`, or from a mark with `heard_since(mark)`.
 
 from __future__ import annotations
 
-import os
 import subprocess
 import time
 from pathlib import Path
 
 from .accessibility import AccessibilityBus, _children, _end_pid
-from .common import HarnessError, _remove_dir, _stop_process, _temp_dir, wait_until, Service
+from .common import HarnessError, remove_dir, stop_process, temp_dir, wait_until, Service
 
 LOCALE = "ja_JP.UTF-8"
 
@@ -55,7 +54,7 @@ class ScreenReader(Service):
         return self._dir / "spoken.txt"
 
     def _start(self) -> None:
-        self._dir = _temp_dir("kronalo-orca-")
+        self._dir = temp_dir("kronalo-orca-")
         home = self._dir / "home"
         config = home / ".config"
         runtime = self._dir / "runtime"
@@ -129,11 +128,11 @@ class ScreenReader(Service):
         return self.spoken()[mark:]
 
     def __exit__(self, *exc) -> None:
-        _stop_process(self._orca)
+        stop_process(self._orca)
         if self._speechd is not None:
             # The output module is the dispatcher's child; it goes first, by id.
             for child in _children(self._speechd.pid):
                 _end_pid(child)
-        _stop_process(self._speechd)
+        stop_process(self._speechd)
         if self._dir is not None:
-            _remove_dir(self._dir)
+            remove_dir(self._dir)

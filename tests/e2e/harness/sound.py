@@ -11,7 +11,7 @@ import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
-from .common import COMMAND_TIMEOUT, _remove_dir, _stop_process, _temp_dir, wait_until, Service
+from .common import COMMAND_TIMEOUT, remove_dir, stop_process, temp_dir, wait_until, Service
 from .display import Display
 
 SOUND_TOOLS = ("pulseaudio", "parec", "pactl")
@@ -28,7 +28,7 @@ class SoundServer(Service):
         self._dir: Path | None = None
 
     def _start(self) -> None:
-        self._dir = _temp_dir("kronalo-pulse-")
+        self._dir = temp_dir("kronalo-pulse-")
         socket = self._dir / "native"
         home = dict(os.environ, HOME=str(self._dir), XDG_RUNTIME_DIR=str(self._dir),
                     XDG_CONFIG_HOME=str(self._dir / "config"))
@@ -55,9 +55,9 @@ class SoundServer(Service):
         wait_until(ready, 15, "the sound server to accept clients")
 
     def __exit__(self, *exc) -> None:
-        _stop_process(self._proc)
+        stop_process(self._proc)
         if self._dir is not None:
-            _remove_dir(self._dir)
+            remove_dir(self._dir)
 
     def allow_other_users(self) -> None:
         """Lets a program run as another user (an unprivileged one, from root) play here."""
@@ -90,7 +90,7 @@ class Recording:
         self.stop()
 
     def stop(self) -> None:
-        _stop_process(self._proc)
+        stop_process(self._proc)
 
     def samples(self) -> list[int]:
         data = self._path.read_bytes()

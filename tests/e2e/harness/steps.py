@@ -10,11 +10,20 @@ from .common import wait_until
 from .display import Display
 from .program import Program, Window
 
+# Points of the main window in its X client coordinates, which include its own
+# border around the form's client area: the normal layout at 96 dpi, each point
+# well inside its control (times the scale at a higher density, see `scaled`).
+MAIN_BORDER = 5
+START_BUTTON = (MAIN_BORDER + 32, MAIN_BORDER + 72 + 32)  # btn_Start
+RESET_BUTTON = (MAIN_BORDER + 64 + 32, MAIN_BORDER + 72 + 32)  # btn_Reset
+ABOUT_BUTTON = (MAIN_BORDER + 160 + 16, MAIN_BORDER + 72 + 16)  # BitBtn4
+SETTINGS_BUTTON = (MAIN_BORDER + 128 + 16, MAIN_BORDER + 104 + 16)  # BitBtn2
+LAYOUT_BUTTON = (MAIN_BORDER + 160 + 16, MAIN_BORDER + 104 + 16)  # BitBtn3
+# Inside the display panel Panel1, clear of its three labels: where its colour shows.
+PANEL_POINT = (MAIN_BORDER + 155, MAIN_BORDER + 43)
+
 # The settings dialog, driven as a user would: the main window's settings button,
 # then keys along the dialog's tab order, which starts at its OK button.
-
-MAIN_BORDER = 5  # the main window's own border around the form's client area
-SETTINGS_BUTTON = (MAIN_BORDER + 128 + 16, MAIN_BORDER + 104 + 16)
 SETTINGS_OK = (144 + 36, 352 + 12)
 SETTINGS_ALARM_SOUND_TEST = (10 + 16 + 184 + 16, 25 + 21 + 152 + 16)  # BitBtn2 on the first page
 SETTINGS_TITLE = r"^各種設定$"
@@ -24,6 +33,11 @@ SETTINGS_PAGE_ORIGIN = (10, 25)
 SETTINGS_CHIME_TAB = (112, 11)
 SETTINGS_ADD_BUTTON = (SETTINGS_PAGE_ORIGIN[0] + 8 + 288 + 28, SETTINGS_PAGE_ORIGIN[1] + 21 + 72 + 12)  # btn_Add
 EDITOR_TITLE = r"^アラームの追加/編集$"
+
+
+def scaled(point: tuple[int, int], scale: int) -> tuple[int, int]:
+    """A point given at 96 dpi, at `scale` times the pixels."""
+    return point[0] * scale, point[1] * scale
 
 
 def keys(display: Display, *names: str) -> None:
@@ -56,9 +70,9 @@ def wait_active(window: Window, timeout: float = 5) -> None:
 
 
 def open_settings(program: Program, main: Window, scale: int = 1) -> Window:
-    """Clicks the settings button (at `scale` times the design's pixels); the dialog
+    """Clicks the settings button (at `scale` times its 96 dpi pixels); the dialog
     once it has the input focus."""
-    main.click(SETTINGS_BUTTON[0] * scale, SETTINGS_BUTTON[1] * scale)
+    main.click(*scaled(SETTINGS_BUTTON, scale))
     dialog = program.window(SETTINGS_TITLE, timeout=10)
     wait_active(dialog)
     return dialog
@@ -66,7 +80,7 @@ def open_settings(program: Program, main: Window, scale: int = 1) -> Window:
 
 def confirm_settings(program: Program, dialog: Window, scale: int = 1) -> None:
     """Presses the dialog's OK button and waits for the dialog to close."""
-    dialog.click(SETTINGS_OK[0] * scale, SETTINGS_OK[1] * scale)
+    dialog.click(*scaled(SETTINGS_OK, scale))
     program.wait_closed(dialog)
 
 
