@@ -564,8 +564,9 @@ void MainEngine::confirmSettings(const DialogValues& values)
         }
     }
 
-    // A failure ends the apply step here; the entries of another file taken
-    // instead were chosen from already.
+    // A data file that cannot be read or written ends the apply step here. When
+    // another file's entries are taken instead, the next chime is chosen from
+    // them, and a failure in choosing from the dialog's list no longer counts.
     if (writeBackChimeList(previousDataFile, listEdited))
         selectFailure = nullptr;
 
