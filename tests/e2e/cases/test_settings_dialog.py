@@ -12,6 +12,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import harness  # noqa: E402
+from harness import steps  # noqa: E402
+from harness.display import SCREEN_HEIGHT, SCREEN_WIDTH  # noqa: E402
 
 B = harness.MAIN_BORDER
 START_BUTTON = (B + 32, B + 72 + 32)
@@ -78,6 +80,26 @@ class SettingsDialogTest(unittest.TestCase):
         self.assertGreater(later, first)
         self.assertEqual(self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]), RED,
                          "the warning colour stays")
+
+    def test_the_dialog_and_the_chime_editor_open_centred_on_the_screen_frame_included(self):
+        program = self.enterContext(harness.Program(self.display))
+        main = program.start().settled_window()
+
+        def assert_centred(window: harness.Window) -> None:
+            # The window manager's frame counts: centring the client area alone
+            # would leave the window half a title bar low.
+            outer = window.settled_outer_geometry()
+            for name, start, size, screen in (("left", outer.x, outer.width, SCREEN_WIDTH),
+                                              ("top", outer.y, outer.height, SCREEN_HEIGHT)):
+                self.assertLessEqual(abs(start - (screen - size) // 2), 1, f"{window}'s outer {name}: {outer}")
+
+        dialog = harness.open_settings(program, main)
+        assert_centred(dialog)
+        dialog.click(*steps.SETTINGS_CHIME_TAB)
+        dialog.click(*steps.SETTINGS_ADD_BUTTON)
+        editor = program.window(steps.EDITOR_TITLE, timeout=5)
+        harness.wait_active(editor)
+        assert_centred(editor)
 
 
 if __name__ == "__main__":
