@@ -58,7 +58,7 @@ public:
     // The elapsed label's font colour lives in the main window.
     void setFontColorSource(std::function<TColor()> source) { m_fontColorSource = std::move(source); }
 
-    // Handlers, named after their controls.
+    // Handlers, named after their controls: plain bodies, run in the guard by their connections.
     void FormShow();
     void OKBtnClick();
     void Button2Click();
