@@ -10,6 +10,7 @@
 #include "core/timing/AppNames.h"
 #include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
+#include "ui/shared/Guard.h"
 #include "ui/shared/PngIcon.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,7 +88,7 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
     Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &TAbout::Button2Click);
+    kronalo::connectGuarded(m_platform, Button2, &QPushButton::clicked, this, &TAbout::Button2Click);
 
     FormCreate();
 }
@@ -113,7 +114,7 @@ void TAbout::setVisible(bool visible)
     // (Qt does not re-centre a widget that has been moved).
     if (visible && !m_placed) {
         m_placed = true;
-        kronalo::centreOnDesktop(*this);
+        kronalo::centreOnDesktop(*this, m_platform);
     }
     QDialog::setVisible(visible);
 }

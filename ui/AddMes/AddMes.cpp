@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AddMes/AddMes.h"
 
-#include <algorithm>
-
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "core/Failure.h"
 #include "core/chimes/TimeText.h"
 #include "platform/Platform.h"
 #include "platform/qt/TextCodec.h"
+#include "ui/shared/Centering.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
+#include "ui/shared/Text.h"
 #include "ui/widgets/OneLineEdit.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,8 +25,6 @@ namespace {
 
 // The design's outer size is 240 x 145 with a sizeable frame; Qt sizes the
 // client area, which that frame leaves at about 224 x 106.
-constexpr int kOuterWidth = 240;
-constexpr int kOuterHeight = 145;
 constexpr int kClientWidth = 224;
 constexpr int kClientHeight = 106;
 
@@ -88,7 +84,7 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
     setTabOrder(Edit2, Button1);
     setTabOrder(Button1, Button2);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded(m_platform, this, [this] { Button1Click(); }); });
+    connectGuarded(m_platform, Button1, &QPushButton::clicked, this, &TF_AddMes::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // The first showing starts in the time field; later ones where the user left off.
@@ -101,11 +97,7 @@ int TF_AddMes::Execute()
 {
     if (!m_placed) {
         m_placed = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(std::max(area.left(), area.left() + (area.width() - kOuterWidth) / 2),
-                 std::max(area.top(), area.top() + (area.height() - kOuterHeight) / 2));
-        }
+        centreOnScreen(*this, m_platform);
     }
     if (m_lastFocus)
         m_lastFocus->setFocus();
@@ -120,10 +112,8 @@ void TF_AddMes::done(int result)
 
 void TF_AddMes::setEntry(const std::string& timeText, const std::string& message)
 {
-    Edit1->setText(decodeText(timeText));
-    m_messageBytes = message;
-    m_messageShown = decodeText(message);
-    Edit2->setText(m_messageShown);
+    Edit1->setText(shownText(timeText));
+    showBytes(*Edit2, message);
 }
 
 std::string TF_AddMes::timeText() const
@@ -133,9 +123,7 @@ std::string TF_AddMes::timeText() const
 
 std::string TF_AddMes::messageText() const
 {
-    if (Edit2->text() == m_messageShown)
-        return m_messageBytes;
-    return encodeText(Edit2->text());
+    return shownBytes(*Edit2);
 }
 
 void TF_AddMes::Button1Click()

@@ -51,8 +51,6 @@ private:
     QLineEdit* Edit2 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    std::string m_messageBytes;
-    QString m_messageShown;
     bool m_placed = false;
     QPointer<QWidget> m_lastFocus; // hiding clears Qt's own memory of it
 };

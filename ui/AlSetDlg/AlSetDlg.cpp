@@ -2,31 +2,33 @@
 #include "ui/AlSetDlg/AlSetDlg.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 
-#include "platform/qt/TextCodec.h"
+#include "core/timing/AlarmDuration.h"
 #include "ui/AddMes/AddMes.h"
+#include "ui/shared/Centering.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Layout.h"
 #include "ui/shared/PngIcon.h"
+#include "ui/shared/Text.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/OneLineEdit.h"
 #include "ui/widgets/SpinEdit.h"
@@ -42,27 +44,6 @@ constexpr int kClientHeight = 382;
 constexpr int kHelpBasicPage = 18;
 constexpr int kHelpChimePage = 19;
 constexpr int kListItemHeight = 12;
-
-// A text field keeps the bytes it was given: read back unchanged, it gives them
-// again, so a path in a legacy encoding is not rewritten by merely showing it.
-constexpr const char* kBytesProperty = "kronaloBytes";
-
-void setFieldBytes(QLineEdit& field, const std::string& bytes)
-{
-    field.setProperty(kBytesProperty, QByteArray::fromStdString(bytes));
-    field.setText(decodeText(bytes));
-}
-
-std::string fieldBytes(const QLineEdit& field)
-{
-    const std::string original = field.property(kBytesProperty).toByteArray().toStdString();
-    if (field.text() == decodeText(original))
-        return original;
-    return encodeText(field.text());
-}
-
-// Rows keep the list's bytes beside the text shown.
-constexpr int kRowBytesRole = Qt::UserRole;
 
 class RowHeightDelegate final : public QStyledItemDelegate {
 public:
@@ -144,12 +125,6 @@ const QStringList& dataFileFilters()
 
 } // namespace
 
-template<class F>
-void TAlarmSetDlg::guarded(F&& f)
-{
-    kronalo::guarded(m_platform, this, std::forward<F>(f));
-}
-
 TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
@@ -193,14 +168,21 @@ void TAlarmSetDlg::buildWindow()
     for (std::size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            OKBtnClick();
-            accept();
-        });
+    // OK closes the dialog only when its values were computed.
+    connectGuarded(m_platform, OKBtn, &QPushButton::clicked, this, [this] {
+        OKBtnClick();
+        accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    connectGuarded(m_platform, Button2, &QPushButton::clicked, this, &TAlarmSetDlg::Button2Click);
+}
+
+template<class Control, class... Args>
+void TAlarmSetDlg::connectEach(void (Control::*signal)(Args...),
+                               std::initializer_list<std::pair<Control*, Handler>> controls)
+{
+    for (const auto& [control, handler] : controls)
+        connectGuarded(m_platform, control, signal, this, handler);
 }
 
 void TAlarmSetDlg::buildBasicPage()
@@ -252,17 +234,17 @@ void TAlarmSetDlg::buildBasicPage()
     captionFor(makeLabel(GroupBox3, u"Label11"_s, u"警告"_s, {8, 40, 24, 12}), Panel4);
     captionFor(makeLabel(GroupBox3, u"Label10"_s, u"時報"_s, {128, 40, 24, 12}), Panel3);
 
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(); }); });
-    connect(SpinEdit1, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit1Change(); }); });
-    connect(SpinEdit2, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit2Change(); }); });
-    connect(SpinEdit3, &SpinEdit::changed, this, [this] { guarded([this] { SpinEdit3Change(); }); });
-    connect(SE_CountDown, &SpinEdit::changed, this, [this] { guarded([this] { SE_CountDownChange(); }); });
-    connect(BTN_wvAlarm, &QPushButton::clicked, this, [this] { guarded([this] { BTN_wvAlarmClick(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
-    connect(Panel1, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel1Click(); }); });
-    connect(Panel2, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel2Click(); }); });
-    connect(Panel3, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel3Click(); }); });
-    connect(Panel4, &ColorSwatch::clicked, this, [this] { guarded([this] { Panel4Click(); }); });
+    connectGuarded(m_platform, CheckBox1, &QCheckBox::toggled, this, &TAlarmSetDlg::CheckBox1Click);
+    connectEach(&SpinEdit::changed, {{SpinEdit1, &TAlarmSetDlg::SpinEdit1Change},
+                                     {SpinEdit2, &TAlarmSetDlg::SpinEdit2Change},
+                                     {SpinEdit3, &TAlarmSetDlg::SpinEdit3Change},
+                                     {SE_CountDown, &TAlarmSetDlg::SE_CountDownChange}});
+    connectEach(&QPushButton::clicked,
+                {{BTN_wvAlarm, &TAlarmSetDlg::BTN_wvAlarmClick}, {BitBtn2, &TAlarmSetDlg::BitBtn2Click}});
+    connectEach(&ColorSwatch::clicked, {{Panel1, &TAlarmSetDlg::Panel1Click},
+                                        {Panel2, &TAlarmSetDlg::Panel2Click},
+                                        {Panel3, &TAlarmSetDlg::Panel3Click},
+                                        {Panel4, &TAlarmSetDlg::Panel4Click}});
 }
 
 void TAlarmSetDlg::buildChimePage()
@@ -301,14 +283,14 @@ void TAlarmSetDlg::buildChimePage()
 
     // A selection made by the user, by mouse or keyboard; the list's own
     // changes run with its signals blocked and do not count.
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBox1Click(); }); });
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(btn_Add, &QPushButton::clicked, this, [this] { guarded([this] { btn_AddClick(); }); });
-    connect(btn_Del, &QPushButton::clicked, this, [this] { guarded([this] { btn_DelClick(); }); });
-    connect(btn_Edit, &QPushButton::clicked, this, [this] { guarded([this] { btn_EditClick(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(BTN_wvChime, &QPushButton::clicked, this, [this] { guarded([this] { BTN_wvChimeClick(); }); });
+    connectGuarded(m_platform, ListBox1, &QListWidget::itemClicked, this, &TAlarmSetDlg::ListBox1Click);
+    connectGuarded(m_platform, ListBox1, &QListWidget::itemSelectionChanged, this, &TAlarmSetDlg::ListBox1Click);
+    connectEach(&QPushButton::clicked, {{Button1, &TAlarmSetDlg::Button1Click},
+                                        {btn_Add, &TAlarmSetDlg::btn_AddClick},
+                                        {btn_Del, &TAlarmSetDlg::btn_DelClick},
+                                        {btn_Edit, &TAlarmSetDlg::btn_EditClick},
+                                        {BitBtn1, &TAlarmSetDlg::BitBtn1Click},
+                                        {BTN_wvChime, &TAlarmSetDlg::BTN_wvChimeClick}});
 }
 
 void TAlarmSetDlg::FormCreate()
@@ -318,9 +300,9 @@ void TAlarmSetDlg::FormCreate()
     CheckBox2->setEnabled(CheckBox1->isChecked());
     CheckBox2->setChecked(CheckBox1->isChecked());
     SpinEdit2->setValue(10);
-    setFieldBytes(*ED_Chime, state.ChimeWave);
-    setFieldBytes(*ED_Alarm, state.AlarmWave);
-    setFieldBytes(*ed_DataFile, state.DataFile);
+    showBytes(*ED_Chime, state.ChimeWave);
+    showBytes(*ED_Alarm, state.AlarmWave);
+    showBytes(*ed_DataFile, state.DataFile);
 }
 
 int TAlarmSetDlg::Execute()
@@ -329,10 +311,7 @@ int TAlarmSetDlg::Execute()
     if (!m_placed) {
         // Centred on the screen the first time; later where the user left it.
         m_placed = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-        }
+        centreOnScreen(*this, m_platform);
     }
     return exec() == QDialog::Accepted ? 1 : 2;
 }
@@ -368,19 +347,14 @@ void TAlarmSetDlg::FormShow()
 
 void TAlarmSetDlg::OKBtnClick()
 {
-    // Unsigned 32-bit arithmetic: the sum wraps modulo 2^32 as the duration must.
-    const auto h = static_cast<std::uint32_t>(SpinEdit1->value());
-    const auto m = static_cast<std::uint32_t>(SpinEdit2->value());
-    const auto s = static_cast<std::uint32_t>(SpinEdit3->value());
-
     DialogValues v;
     v.alarmChecked = CheckBox1->isChecked();
-    v.alarmDuration = h * 3600000u + m * 60000u + s * 1000u;
+    v.alarmDuration = alarmDuration(SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value());
     v.chimeChecked = CHK_Chime->isChecked();
     v.runMinimizedChecked = CheckBox3->isChecked();
-    v.chimeWave = fieldBytes(*ED_Chime);
-    v.alarmWave = fieldBytes(*ED_Alarm);
-    v.dataFile = fieldBytes(*ed_DataFile);
+    v.chimeWave = shownBytes(*ED_Chime);
+    v.alarmWave = shownBytes(*ED_Alarm);
+    v.dataFile = shownBytes(*ed_DataFile);
     v.countdownSeconds = SE_CountDown->value();
     v.backColor = Panel1->color();
     v.fontColor = Panel2->color();
@@ -447,7 +421,7 @@ void TAlarmSetDlg::browse(QLineEdit& field, const QStringList& filters)
         return;
     m_lastFile = chosen.front();
     m_filterIndex = std::max<qsizetype>(0, filters.indexOf(OpenDialog1->selectedNameFilter()));
-    setFieldBytes(field, QFile::encodeName(m_lastFile).toStdString());
+    showBytes(field, QFile::encodeName(m_lastFile).toStdString());
 }
 
 void TAlarmSetDlg::BTN_wvAlarmClick()
@@ -467,12 +441,12 @@ void TAlarmSetDlg::BTN_wvChimeClick()
 
 void TAlarmSetDlg::BitBtn1Click()
 {
-    m_platform.playSound(fieldBytes(*ED_Chime), false);
+    m_platform.playSound(shownBytes(*ED_Chime), false);
 }
 
 void TAlarmSetDlg::BitBtn2Click()
 {
-    m_platform.playSound(fieldBytes(*ED_Alarm), false);
+    m_platform.playSound(shownBytes(*ED_Alarm), false);
 }
 
 void TAlarmSetDlg::pickColor(ColorSwatch& swatch)
@@ -507,14 +481,14 @@ ChimeList TAlarmSetDlg::rows() const
     ChimeList list;
     list.reserve(static_cast<std::size_t>(ListBox1->count()));
     for (int row = 0; row < ListBox1->count(); ++row)
-        list.push_back(ListBox1->item(row)->data(kRowBytesRole).toByteArray().toStdString());
+        list.push_back(shownBytes(*ListBox1->item(row)));
     return list;
 }
 
 QListWidgetItem* TAlarmSetDlg::rowItem(const std::string& row)
 {
-    auto* item = new QListWidgetItem(decodeText(row));
-    item->setData(kRowBytesRole, QByteArray::fromStdString(row));
+    auto* item = new QListWidgetItem;
+    showBytes(*item, row);
     return item;
 }
 
@@ -545,7 +519,7 @@ void TAlarmSetDlg::btn_EditClick()
 {
     QListWidgetItem* item = ListBox1->currentItem();
     if (m_editor && item && item->isSelected()) {
-        const EntryParts parts = splitEntry(item->data(kRowBytesRole).toByteArray().toStdString());
+        const EntryParts parts = splitEntry(shownBytes(*item));
         m_editor->setEntry(parts.timeText, parts.message);
         if (m_editor->Execute() == 1) {
             {

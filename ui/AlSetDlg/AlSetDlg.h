@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <QDialog>
 
@@ -56,7 +58,7 @@ public:
     // The elapsed label's font colour lives in the main window.
     void setFontColorSource(std::function<TColor()> source) { m_fontColorSource = std::move(source); }
 
-    // Handlers, named after their controls.
+    // Handlers, named after their controls: plain bodies, run in the guard by their connections.
     void FormShow();
     void OKBtnClick();
     void Button2Click();
@@ -91,8 +93,10 @@ private:
     ChimeList rows() const;
     static QListWidgetItem* rowItem(const std::string& row);
     void disableRowButtons();
-    template<class F>
-    void guarded(F&& f);
+    // One signal of each control runs that control's handler inside the guard.
+    using Handler = void (TAlarmSetDlg::*)();
+    template<class Control, class... Args>
+    void connectEach(void (Control::*signal)(Args...), std::initializer_list<std::pair<Control*, Handler>> controls);
 
     const MainState& m_state;
     Platform& m_platform;

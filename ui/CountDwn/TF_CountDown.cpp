@@ -45,7 +45,7 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
     place(*Button1, 48, 104, 97, 25);
     setFocusProxy(Button1);
 
-    connect(Button1, &QPushButton::clicked, this, &TF_CountDown::Button1Click);
+    connectGuarded(m_platform, Button1, &QPushButton::clicked, this, &TF_CountDown::Button1Click);
 }
 
 void TF_CountDown::setCount(const QString& text)
@@ -62,7 +62,7 @@ void TF_CountDown::setCount(const QString& text)
 
 void TF_CountDown::FormActivate()
 {
-    guarded(m_platform, this, [this] { m_platform.setTopmost(WindowId::CountDown); });
+    m_platform.setTopmost(WindowId::CountDown);
 }
 
 void TF_CountDown::Button1Click()
@@ -74,7 +74,7 @@ void TF_CountDown::Button1Click()
 bool TF_CountDown::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+        guarded(m_platform, this, [this] { FormActivate(); });
     return QWidget::event(e);
 }
 
@@ -82,7 +82,7 @@ void TF_CountDown::showEvent(QShowEvent* e)
 {
     if (!m_placed) {
         m_placed = true;
-        centreOnDesktop(*this);
+        centreOnDesktop(*this, m_platform);
     }
     QWidget::showEvent(e);
 }

@@ -50,44 +50,40 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     BTN_ok->setAccessibleName(BTN_ok->text());
     BTN_ok->setDefault(true);
     place(*BTN_ok, 80, 64, 129, 25);
-    connect(BTN_ok, &QPushButton::clicked, this, &TF_Mes::BTN_okClick);
+    connectGuarded(m_platform, BTN_ok, &QPushButton::clicked, this, &TF_Mes::BTN_okClick);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
+    connectGuarded(m_platform, Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
     Timer1->start();
 }
 
 void TF_Mes::FormActivate()
 {
-    guarded(m_platform, this, [this] { m_engine.noticeActivate(); });
+    m_engine.noticeActivate();
 }
 
 void TF_Mes::BTN_okClick()
 {
-    guarded(m_platform, this, [this] {
-        m_engine.noticeOk();
-        hide();
-    });
+    m_engine.noticeOk();
+    hide();
 }
 
 void TF_Mes::Timer1Timer()
 {
-    guarded(m_platform, this, [this] {
-        const NoticeBlink blink = NoticeEvents::nextNoticeBlink(m_labelColor);
-        m_labelColor = blink.fontColor;
-        m_backColor = blink.backColor;
-        setTextColor(*Label1, blink.fontColor);
-        setBackgroundColor(*this, blink.backColor);
-        m_platform.flashWindow(WindowId::Notice, blink.flash);
-    });
+    const NoticeBlink blink = NoticeEvents::nextNoticeBlink(m_labelColor);
+    m_labelColor = blink.fontColor;
+    m_backColor = blink.backColor;
+    setTextColor(*Label1, blink.fontColor);
+    setBackgroundColor(*this, blink.backColor);
+    m_platform.flashWindow(WindowId::Notice, blink.flash);
 }
 
 bool TF_Mes::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+        guarded(m_platform, this, [this] { FormActivate(); });
     return QDialog::event(e);
 }
 
@@ -106,7 +102,7 @@ void TF_Mes::showEvent(QShowEvent* e)
 {
     if (!m_placed) {
         m_placed = true;
-        centreOnDesktop(*this);
+        centreOnDesktop(*this, m_platform);
     }
     QDialog::showEvent(e);
 }

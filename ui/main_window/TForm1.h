@@ -53,7 +53,7 @@ public:
     // The desktop changed its regional settings.
     void regionalSettingsChanged();
 
-    // Handlers, each run inside the guard.
+    // Where Qt calls in: each runs the engine handler of the same name inside the guard.
     void btn_StartClick();
     void btn_ResetClick();
     void BitBtn1Click();

@@ -2,9 +2,19 @@
 // Every event handler, heartbeat tick and creation step runs inside guarded()
 // (a tick inside guardedTick()): a failure ends that handler, shows the standard
 // error report and the program goes on. No exception may reach Qt's event loop.
+//
+// Where the guard sits: once, in the window, where Qt calls in, and never inside
+// the body it guards. A control's signal reaches the handler named after the
+// control through connectGuarded(), so the handler is the plain body, which a
+// test calls and sees fail. An event override (activation, state change, close)
+// opens the guard around its body itself. The main window's bodies are the
+// engine's handlers of the same names: TForm1's like-named methods are where Qt
+// calls in, each runs its engine handler in the guard and then tells screen
+// readers what changed, failure or not.
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include <QString>
 #include <QWidget>
@@ -62,6 +72,22 @@ void guardedTick(Platform& platform, QWidget* parent, F&& f)
     } catch (...) {
         showTickReport(platform, parent, currentFailureText());
     }
+}
+
+// Connects a signal to a handler of `receiver` (a member function or a callable
+// taking no arguments) run inside guarded(), with `receiver` as the report's parent.
+template<class Sender, class Signal, class Receiver, class Handler>
+QMetaObject::Connection connectGuarded(Platform& platform, Sender* sender, Signal signal, Receiver* receiver,
+                                       Handler handler)
+{
+    return QObject::connect(sender, signal, receiver, [&platform, receiver, handler] {
+        guarded(platform, receiver, [&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>)
+                (receiver->*handler)();
+            else
+                handler();
+        });
+    });
 }
 
 } // namespace kronalo

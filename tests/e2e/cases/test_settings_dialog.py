@@ -8,9 +8,10 @@ import time
 import unittest
 
 from harness.common import wait_until
-from harness.display import Display
-from harness.program import Program
-from harness.steps import (PANEL_POINT, START_BUTTON, add_chime, confirm_settings, fill_alarm, open_settings)
+from harness.display import SCREEN_HEIGHT, SCREEN_WIDTH, Display
+from harness.program import Program, Window
+from harness.steps import (EDITOR_TITLE, PANEL_POINT, SETTINGS_ADD_BUTTON, SETTINGS_CHIME_TAB, START_BUTTON, add_chime,
+                            confirm_settings, fill_alarm, open_settings, wait_active)
 
 GREEN = (0, 128, 0)
 RED = (255, 0, 0)
@@ -74,6 +75,26 @@ class SettingsDialogTest(unittest.TestCase):
         self.assertGreater(later, first)
         self.assertEqual(self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]), RED,
                          "the warning colour stays")
+
+    def test_the_dialog_and_the_chime_editor_open_centred_on_the_screen_frame_included(self):
+        program = self.enterContext(Program(self.display))
+        main = program.start().settled_window()
+
+        def assert_centred(window: Window) -> None:
+            # The window manager's frame counts: centring the client area alone
+            # would leave the window half a title bar low.
+            outer = window.settled_outer_geometry()
+            for name, start, size, screen in (("left", outer.x, outer.width, SCREEN_WIDTH),
+                                              ("top", outer.y, outer.height, SCREEN_HEIGHT)):
+                self.assertLessEqual(abs(start - (screen - size) // 2), 1, f"{window}'s outer {name}: {outer}")
+
+        dialog = open_settings(program, main)
+        assert_centred(dialog)
+        dialog.click(*SETTINGS_CHIME_TAB)
+        dialog.click(*SETTINGS_ADD_BUTTON)
+        editor = program.window(EDITOR_TITLE, timeout=5)
+        wait_active(editor)
+        assert_centred(editor)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -178,11 +177,14 @@ void TestAbout::versionOnEveryShowing()
 
 void TestAbout::centredFirstThenWhereLeft()
 {
+    // The desktop is every screen the platform reports: here 1600 x 900 from (-600, 0).
     kronalo::test::FakePlatform platform;
+    platform.screen = {1000, 700, 0, 0};
+    platform.otherScreens = {{600, 900, -600, 0}};
     TAbout about(platform);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    const QPoint centre = about.screen()->virtualGeometry().center();
+    const QPoint centre = QRect(-600, 0, 1600, 900).center();
     // The frame is unknown before the first showing, so allow for half of it.
     const QRect frame = about.frameGeometry();
     const QPoint off = frame.center() - centre;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces every window shares: colour values, the design fonts' stand-ins,
-// the standard error report and the keys that may answer it, and the main
-// window's close request, which that report can interrupt.
+// centring on the screens the platform reports, the standard error report, the
+// signals that reach a handler through it and the keys that may answer it, and
+// the main window's close request, which that report can interrupt.
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,12 +13,14 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ModalDialog.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/shared/Centering.h"
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
@@ -49,8 +54,11 @@ private slots:
     void colours();
     void fonts_data();
     void fonts();
+    void centring_data();
+    void centring();
     void longReportsAreCut_data();
     void longReportsAreCut();
+    void connectedHandlersReportTheirFailure();
     void onlyAKeyPressedForTheReportAnswersIt_data();
     void onlyAKeyPressedForTheReportAnswersIt();
     void closeRequestDuringItsRefusal();
@@ -102,6 +110,49 @@ void TestSharedPieces::fonts()
     QCOMPARE(QFontInfo(font).family(), family);
 }
 
+void TestSharedPieces::centring_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QRect>("primary");
+    QTest::addColumn<QList<QRect>>("others");
+    QTest::addColumn<QPoint>("expected"); // the outer top-left of a 300 x 200 window
+
+    const QRect full(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 1024);
+    QTest::addRow("screen") << false << QRect(0, 0, 1024, 768) << QList<QRect>{} << QPoint(362, 284);
+    // The screen is the primary one alone, wherever it lies on the desktop.
+    QTest::addRow("screen right of another") << false << right << QList<QRect>{full} << QPoint(2410, 412);
+    // Never above or left of the screen's corner, so the title bar stays on it.
+    QTest::addRow("screen smaller than the window")
+        << false << QRect(100, 50, 200, 150) << QList<QRect>{} << QPoint(100, 50);
+    // The desktop is the area of all screens, 3200 x 1080 here.
+    QTest::addRow("desktop of two screens") << true << full << QList<QRect>{right} << QPoint(1450, 440);
+    QTest::addRow("desktop with the primary on the right") << true << right << QList<QRect>{full} << QPoint(1450, 440);
+}
+
+void TestSharedPieces::centring()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QRect, primary);
+    QFETCH(QList<QRect>, others);
+    QFETCH(QPoint, expected);
+
+    const auto sizeOf = [](const QRect& r) { return ScreenSize{r.width(), r.height(), r.left(), r.top()}; };
+    test::FakePlatform platform;
+    platform.screen = sizeOf(primary);
+    for (const QRect& other : others)
+        platform.otherScreens.push_back(sizeOf(other));
+    QWidget window;
+    window.setFixedSize(300, 200);
+    if (desktop)
+        centreOnDesktop(window, platform);
+    else
+        centreOnScreen(window, platform);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().topLeft(), expected);
+}
+
 void TestSharedPieces::longReportsAreCut_data()
 {
     QTest::addColumn<QByteArray>("failure");
@@ -139,6 +190,41 @@ void TestSharedPieces::longReportsAreCut()
 
     QVERIFY(boxShown);
     QCOMPARE(text, shown);
+}
+
+// A handler connected through connectGuarded, a window's member or a lambda, ends
+// at its failure with the standard report, and the signal returns to its sender.
+class FailingWindow : public QWidget {
+public:
+    int runs = 0;
+    void Button1Click()
+    {
+        ++runs;
+        throw Failure("member failed");
+    }
+};
+
+void TestSharedPieces::connectedHandlersReportTheirFailure()
+{
+    test::FakePlatform platform;
+    FailingWindow window;
+    QPushButton member(&window);
+    QPushButton lambda(&window);
+    connectGuarded(platform, &member, &QPushButton::clicked, &window, &FailingWindow::Button1Click);
+    connectGuarded(platform, &lambda, &QPushButton::clicked, &window, [&window] {
+        ++window.runs;
+        throw std::runtime_error("lambda failed");
+    });
+
+    for (auto [button, report] : {std::pair{&member, u"member failed."_s}, std::pair{&lambda, u"lambda failed."_s}}) {
+        QString text;
+        bool shown = false;
+        answerNextBox(text, shown);
+        button->click();
+        QVERIFY(shown);
+        QCOMPARE(text, report);
+    }
+    QCOMPARE(window.runs, 2);
 }
 
 void TestSharedPieces::onlyAKeyPressedForTheReportAnswersIt_data()
