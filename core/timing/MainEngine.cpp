@@ -58,9 +58,7 @@ void MainEngine::FormCreate()
     // The restore event is forwarded to AppRestore by the window itself.
     m_state.ChimeEnabled = true;
 
-    const ScreenSize screen = m_platform.screenSize();
-    m_view.moveWindow(
-        {screen.left + screen.width - m_view.windowWidth(), screen.top + screen.height - m_view.windowHeight()});
+    placeInCorner();
 
     m_state.ChimeList.clear();
     m_state.AlarmColor = clRed;
@@ -319,6 +317,40 @@ void MainEngine::BitBtn3Click()
     ApplyLayout();
 }
 
+// ---------------------------------------------------------------- start-up place
+
+void MainEngine::placeInCorner()
+{
+    const ScreenSize screen = m_platform.screenSize();
+    m_view.moveWindow(
+        {screen.left + screen.width - m_view.windowWidth(), screen.top + screen.height - m_view.windowHeight()});
+}
+
+void MainEngine::placeAsStored(const StoredPlace& stored)
+{
+    ApplyLayout();
+    WindowPos pos = m_view.windowPos();
+    pos.top = stored.top.value_or(pos.top);
+    m_view.moveWindow(pos);
+    pos.left = stored.left.value_or(pos.left);
+    m_view.moveWindow(pos);
+    // A position saved for other screens would otherwise leave the window where
+    // it cannot be grabbed, and be saved back as it is at the close.
+    const WindowPos reachable =
+        reachablePosition(pos, m_view.windowWidth(), m_view.windowHeight(), m_platform.screens());
+    if (reachable.left != pos.left || reachable.top != pos.top)
+        m_view.moveWindow(reachable);
+}
+
+void MainEngine::outerSizeKnown()
+{
+    // The same steps as at creation, in the same layouts, without reading the file again.
+    m_view.showLayout(false);
+    placeInCorner();
+    if (m_storedPlace)
+        placeAsStored(*m_storedPlace);
+}
+
 // ---------------------------------------------------------------- settings file
 
 const SettingsLocation& MainEngine::settingsLocation()
@@ -351,19 +383,8 @@ void MainEngine::LoadSettings()
 
     // The layout first: it moves the window, and a stored position then overrides that.
     m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
-    ApplyLayout();
-
-    WindowPos pos = m_view.windowPos();
-    pos.top = values.integer(SettingId::Top).value_or(pos.top);
-    m_view.moveWindow(pos);
-    pos.left = values.integer(SettingId::Left).value_or(pos.left);
-    m_view.moveWindow(pos);
-    // A position saved for other screens would otherwise leave the window where
-    // it cannot be grabbed, and be saved back as it is at the close.
-    const WindowPos reachable =
-        reachablePosition(pos, m_view.windowWidth(), m_view.windowHeight(), m_platform.screens());
-    if (reachable.left != pos.left || reachable.top != pos.top)
-        m_view.moveWindow(reachable);
+    m_storedPlace = StoredPlace{values.integer(SettingId::Top), values.integer(SettingId::Left)};
+    placeAsStored(*m_storedPlace);
 
     m_state.ChimeWave = values.text(SettingId::ChimeWave);
     m_state.AlarmWave = values.text(SettingId::AlarmWave);
