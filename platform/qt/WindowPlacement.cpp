@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/WindowPlacement.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <thread>
 #include <vector>
 
-#include <poll.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include "platform/qt/X11Connection.h"
 
@@ -101,73 +100,42 @@ void moveFrameNative(QWidget& window, QPoint outerPos, const QMargins& margins)
 }
 
 // Asks the window manager (EWMH _NET_REQUEST_FRAME_EXTENTS) which frame it will
-// give the window, and waits for its answer, the property change it makes on the
-// window. Qt's own connection hands every event to Qt, so the answer is awaited
-// on a connection of our own. Zero margins when no window manager answers.
-QMargins expectedFrameMargins(QWidget& window)
+// give the window; it answers by setting _NET_FRAME_EXTENTS on the window, which
+// is read when the frame is needed. False when no window manager is there that
+// says it answers, so nothing is awaited.
+bool requestFrameExtents(xcb_connection_t* c, xcb_window_t win)
 {
-    using Clock = std::chrono::steady_clock;
-    xcb_connection_t* qt = x11Connection();
-    if (!qt)
-        return {};
-    const auto win = static_cast<xcb_window_t>(window.winId()); // creates the native window, unmapped
-    // A round trip, so the window exists on the server before another connection names it.
-    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
-    const xcb_screen_t* qtScreen = firstScreen(qt);
-
-    xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return {};
-    }
-    QMargins margins;
     const xcb_screen_t* screen = firstScreen(c);
     const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t wmCheck = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
-    // Only a window manager that says it is there is waited for, on the display Qt uses.
-    if (screen && qtScreen && screen->root == qtScreen->root && request != XCB_ATOM_NONE && extents != XCB_ATOM_NONE
-        && !cardinals(c, screen->root, wmCheck, XCB_ATOM_WINDOW, 1).empty()) {
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &mask);
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = win;
-        ev.type = request;
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&ev));
-        xcb_flush(c);
-
-        // A window manager answers within a few milliseconds; one that hangs is not waited for long.
-        const auto deadline = Clock::now() + std::chrono::milliseconds(300);
-        bool answered = false;
-        while (!answered && !xcb_connection_has_error(c)) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                    const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                    answered = answered || (property->window == win && property->atom == extents);
-                }
-                std::free(event);
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (answered || left.count() <= 0)
-                break;
-            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-            poll(&fd, 1, static_cast<int>(left.count()));
-        }
-        if (answered)
-            margins = frameExtents(c, win, extents).value_or(QMargins());
-    }
-    xcb_disconnect(c);
-    return margins;
+    if (!screen || request == XCB_ATOM_NONE
+        || cardinals(c, screen->root, internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).empty())
+        return false;
+    const std::vector<std::uint32_t> supported =
+        cardinals(c, screen->root, internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = request;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    return true;
 }
 
 } // namespace
 
-WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), m_window{window}
+WindowPlacement::WindowPlacement(QWidget& window, FrameWait frameWait)
+    : QObject(&window)
+    , m_window{window}
+    , m_frameWait{frameWait}
 {
-    m_expectedMargins = expectedFrameMargins(window);
+    // The native window is created here, unmapped, so the window manager can answer
+    // for it while the program goes on.
+    if (xcb_connection_t* c = x11Connection())
+        m_frameAsked = requestFrameExtents(c, static_cast<xcb_window_t>(window.winId()));
     window.installEventFilter(this);
     if (onX11())
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -236,7 +204,49 @@ QMargins WindowPlacement::frameMargins() const
         const QRect g = m_window.geometry();
         return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
     }
-    return m_expectedMargins;
+    return announcedMargins();
+}
+
+QMargins WindowPlacement::announcedMargins() const
+{
+    if (m_frameWait == FrameWait::WhenNeeded)
+        awaitFrame();
+    else if (!m_frameAwaited)
+        m_answeredWithoutFrame = true;
+    return m_announcedMargins;
+}
+
+void WindowPlacement::awaitFrame() const
+{
+    using Clock = std::chrono::steady_clock;
+    if (m_frameAwaited)
+        return;
+    m_frameAwaited = true;
+    xcb_connection_t* c = x11Connection();
+    if (!m_frameAsked || !c)
+        return;
+    const auto win = static_cast<xcb_window_t>(m_window.winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    // A window manager answers within a few milliseconds, and usually has long
+    // before the window is shown; one that hangs is not waited for long.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(300);
+    while (!xcb_connection_has_error(c)) {
+        if (const std::optional<QMargins> margins = frameExtents(c, win, extents)) {
+            m_announcedMargins = *margins;
+            return;
+        }
+        if (Clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool WindowPlacement::learnFrame()
+{
+    if (m_frameAwaited)
+        return false;
+    awaitFrame();
+    return m_answeredWithoutFrame && !m_announcedMargins.isNull();
 }
 
 double WindowPlacement::nativeScale() const
@@ -251,7 +261,7 @@ QMargins WindowPlacement::nativeMargins() const
 {
     if (const auto frame = nativeFrame(m_window))
         return frame->margins;
-    return m_expectedMargins;
+    return announcedMargins();
 }
 
 QSize WindowPlacement::outerSize() const
