@@ -25,6 +25,13 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr int kLayoutDx = 84;
 constexpr int kLayoutDy = 80;
 
+// Where a switch to the given layout moves the window from pos.
+WindowPos afterLayoutSwitch(WindowPos pos, bool compact)
+{
+    const int step = compact ? 1 : -1;
+    return {pos.left + step * kLayoutDx, pos.top + step * kLayoutDy};
+}
+
 double timeOfDayAfter(double timeOfDay, long long ms)
 {
     // Built from whole milliseconds so that a tick at exactly the end compares equal.
@@ -58,7 +65,7 @@ void MainEngine::FormCreate()
     // The restore event is forwarded to AppRestore by the window itself.
     m_state.ChimeEnabled = true;
 
-    placeInCorner();
+    m_view.moveWindow(cornerPlace(m_view.windowWidth(), m_view.windowHeight()));
 
     m_state.ChimeList.clear();
     m_state.AlarmColor = clRed;
@@ -300,15 +307,7 @@ void MainEngine::BitBtn1Click()
 void MainEngine::ApplyLayout()
 {
     m_view.showLayout(m_state.MiniMode);
-    WindowPos pos = m_view.windowPos();
-    if (m_state.MiniMode) {
-        pos.top += kLayoutDy;
-        pos.left += kLayoutDx;
-    } else {
-        pos.top -= kLayoutDy;
-        pos.left -= kLayoutDx;
-    }
-    m_view.moveWindow(pos);
+    m_view.moveWindow(afterLayoutSwitch(m_view.windowPos(), m_state.MiniMode));
 }
 
 void MainEngine::BitBtn3Click()
@@ -319,17 +318,14 @@ void MainEngine::BitBtn3Click()
 
 // ---------------------------------------------------------------- start-up place
 
-void MainEngine::placeInCorner()
+WindowPos MainEngine::cornerPlace(int outerWidth, int outerHeight) const
 {
     const ScreenSize screen = m_platform.screenSize();
-    m_view.moveWindow(
-        {screen.left + screen.width - m_view.windowWidth(), screen.top + screen.height - m_view.windowHeight()});
+    return {screen.left + screen.width - outerWidth, screen.top + screen.height - outerHeight};
 }
 
-void MainEngine::placeAsStored(const StoredPlace& stored)
+void MainEngine::placeAsStored(const StoredPlace& stored, WindowPos pos)
 {
-    ApplyLayout();
-    WindowPos pos = m_view.windowPos();
     pos.top = stored.top.value_or(pos.top);
     m_view.moveWindow(pos);
     pos.left = stored.left.value_or(pos.left);
@@ -344,11 +340,16 @@ void MainEngine::placeAsStored(const StoredPlace& stored)
 
 void MainEngine::outerSizeKnown()
 {
-    // The same steps as at creation, in the same layouts, without reading the file again.
-    m_view.showLayout(false);
-    placeInCorner();
-    if (m_storedPlace)
-        placeAsStored(*m_storedPlace);
+    // The steps FormCreate took, without laying the window out again (a layout
+    // shows its labels) or reading the file again. The corner was taken in the
+    // normal layout, larger than the compact one by exactly the layout step.
+    const int grow = m_state.MiniMode ? 1 : 0;
+    WindowPos pos = cornerPlace(m_view.windowWidth() + grow * kLayoutDx, m_view.windowHeight() + grow * kLayoutDy);
+    if (!m_storedPlace) {
+        m_view.moveWindow(pos);
+        return;
+    }
+    placeAsStored(*m_storedPlace, afterLayoutSwitch(pos, m_state.MiniMode));
 }
 
 // ---------------------------------------------------------------- settings file
@@ -383,8 +384,9 @@ void MainEngine::LoadSettings()
 
     // The layout first: it moves the window, and a stored position then overrides that.
     m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
+    ApplyLayout();
     m_storedPlace = StoredPlace{values.integer(SettingId::Top), values.integer(SettingId::Left)};
-    placeAsStored(*m_storedPlace);
+    placeAsStored(*m_storedPlace, m_view.windowPos());
 
     m_state.ChimeWave = values.text(SettingId::ChimeWave);
     m_state.AlarmWave = values.text(SettingId::AlarmWave);

@@ -135,8 +135,10 @@ private:
         std::optional<int> top;
         std::optional<int> left;
     };
-    void placeInCorner();
-    void placeAsStored(const StoredPlace& stored);
+    // The outer top-left that puts a window of this outer size in the screen's bottom-right corner.
+    WindowPos cornerPlace(int outerWidth, int outerHeight) const;
+    // Moves the window from pos to the stored place, and where it can be reached.
+    void placeAsStored(const StoredPlace& stored, WindowPos pos);
     void countdownDuty();
     void ChimeDuty();
     void flashExpiryDuty();

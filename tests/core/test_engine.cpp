@@ -247,9 +247,11 @@ TEST_P(PlacedAgainWhenTheFrameIsKnown, AsIfKnownAtCreation)
     if (GetParam().settings)
         writeFile(iniPath(), GetParam().settings);
     engine.FormCreate();
+    const int layouts = view.layoutCount;
     view.extraWidth = 10;
     view.extraHeight = 31;
     engine.outerSizeKnown();
+    EXPECT_EQ(view.layoutCount, layouts) << "laid out again, which shows the layout's labels";
 
     FakeMainView known;
     known.extraWidth = 10;
