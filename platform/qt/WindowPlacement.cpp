@@ -282,6 +282,8 @@ QPoint WindowPlacement::outerPos() const
 {
     if (m_heldPos)
         return *m_heldPos;
+    if (m_pendingOuterPos && !frameKnown())
+        return *m_pendingOuterPos;
     if (nativeScale() != 1.0) {
         if (const auto frame = nativeFrame(m_window)) {
             const double s = nativeScale();
@@ -299,11 +301,23 @@ QPoint WindowPlacement::outerPos() const
 void WindowPlacement::moveOuter(QPoint outerPos)
 {
     m_heldPos.reset();
-    if (!frameKnown())
-        m_pendingOuterPos = outerPos;
-    m_window.move(outerPos);
-    if (frameKnown())
+    if (frameKnown()) {
+        m_window.move(outerPos);
         moveToTheDisplayPixel(outerPos);
+        return;
+    }
+    m_pendingOuterPos = outerPos;
+    const QMargins m = announcedMargins();
+    if (m.isNull()) {
+        m_window.move(outerPos);
+        return;
+    }
+    // Qt learns the frame only after the window is mapped, and would map it by its
+    // client area where its frame belongs, then move it. Placed by its client area
+    // inside the announced frame, it is mapped in its place.
+    const double scale = nativeScale();
+    const QPoint inside(qRound(m.left() / scale), qRound(m.top() / scale));
+    m_window.setGeometry(QRect(outerPos + inside, m_window.size()));
 }
 
 void WindowPlacement::holdPosition()
