@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/qt/X11Connection.h"
 
@@ -134,8 +135,10 @@ WindowPlacement::WindowPlacement(QWidget& window, FrameWait frameWait)
 {
     // The native window is created here, unmapped, so the window manager can answer
     // for it while the program goes on.
-    if (xcb_connection_t* c = x11Connection())
+    if (xcb_connection_t* c = x11Connection()) {
         m_frameAsked = requestFrameExtents(c, static_cast<xcb_window_t>(window.winId()));
+        window.windowHandle()->installEventFilter(this);
+    }
     window.installEventFilter(this);
     if (onX11())
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -156,6 +159,13 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_window && event->type() == QEvent::Move)
         applyPendingPosition();
+    // The native window's last stop before it is mapped. On a display finer than
+    // Qt's pixels, a frame an odd number of them wide leaves the client between two
+    // of Qt's positions: it is put on the display's own pixel here, so the window
+    // manager maps it there.
+    if (watched == m_window.windowHandle() && event->type() == QEvent::Show && m_pendingOuterPos
+        && !announcedMargins().isNull())
+        moveToTheDisplayPixel(*m_pendingOuterPos);
     return false;
 }
 
