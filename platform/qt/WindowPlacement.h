@@ -88,6 +88,7 @@ private:
     bool m_frameAsked = false;
     // Learnt once, when first needed: the answer is read then.
     mutable bool m_frameAwaited = false;
+    // The outer size was told without the frame (AtShow, before learnFrame).
     mutable bool m_answeredWithoutFrame = false;
     mutable QMargins m_announcedMargins;
 };
