@@ -361,11 +361,15 @@ void WindowPlacement::applyPendingPosition()
         return;
     const QPoint p = *m_pendingOuterPos;
     m_pendingOuterPos.reset();
+    if (nativeScale() != 1.0) {
+        // Straight to the display's pixel: through Qt's pixels it would step off
+        // it first, where Qt's grid misses it.
+        moveToTheDisplayPixel(p);
+        return;
+    }
     if (m_window.pos() != p)
         m_window.move(p);
-    if (nativeScale() != 1.0) {
-        moveToTheDisplayPixel(p);
-    } else if (onX11()) {
+    if (onX11()) {
         // Qt may not have heard yet where the window manager put the window, and
         // then takes it to be at p already; and a window manager may place a
         // window that asked for 0,0 as one that asked for nothing. Asked of the
