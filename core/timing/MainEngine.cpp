@@ -25,6 +25,13 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr int kLayoutDx = 84;
 constexpr int kLayoutDy = 80;
 
+// Where a switch to the given layout moves the window from pos.
+WindowPos afterLayoutSwitch(WindowPos pos, bool compact)
+{
+    const int step = compact ? 1 : -1;
+    return {pos.left + step * kLayoutDx, pos.top + step * kLayoutDy};
+}
+
 double timeOfDayAfter(double timeOfDay, long long ms)
 {
     // Built from whole milliseconds so that a tick at exactly the end compares equal.
@@ -52,9 +59,7 @@ void MainEngine::FormCreate()
     refreshRegionalSettings();
     m_state.ChimeEnabled = true;
 
-    const ScreenSize screen = m_platform.screenSize();
-    m_view.moveWindow(
-        {screen.left + screen.width - m_view.windowWidth(), screen.top + screen.height - m_view.windowHeight()});
+    m_view.moveWindow(cornerPlace(m_view.windowWidth(), m_view.windowHeight()));
 
     m_state.ChimeList.clear();
     m_state.AlarmColor = clRed;
@@ -298,21 +303,49 @@ void MainEngine::BitBtn1Click()
 void MainEngine::ApplyLayout()
 {
     m_view.showLayout(m_state.MiniMode);
-    WindowPos pos = m_view.windowPos();
-    if (m_state.MiniMode) {
-        pos.top += kLayoutDy;
-        pos.left += kLayoutDx;
-    } else {
-        pos.top -= kLayoutDy;
-        pos.left -= kLayoutDx;
-    }
-    m_view.moveWindow(pos);
+    m_view.moveWindow(afterLayoutSwitch(m_view.windowPos(), m_state.MiniMode));
 }
 
 void MainEngine::BitBtn3Click()
 {
     m_state.MiniMode = !m_state.MiniMode;
     ApplyLayout();
+}
+
+// ---------------------------------------------------------------- start-up place
+
+WindowPos MainEngine::cornerPlace(int outerWidth, int outerHeight) const
+{
+    const ScreenSize screen = m_platform.screenSize();
+    return {screen.left + screen.width - outerWidth, screen.top + screen.height - outerHeight};
+}
+
+void MainEngine::placeAsStored(const StoredPlace& stored, WindowPos pos)
+{
+    pos.top = stored.top.value_or(pos.top);
+    m_view.moveWindow(pos);
+    pos.left = stored.left.value_or(pos.left);
+    m_view.moveWindow(pos);
+    // A position saved for other screens would otherwise leave the window where
+    // it cannot be grabbed, and be saved back as it is at the close.
+    const WindowPos reachable =
+        reachablePosition(pos, m_view.windowWidth(), m_view.windowHeight(), m_platform.screens());
+    if (reachable.left != pos.left || reachable.top != pos.top)
+        m_view.moveWindow(reachable);
+}
+
+void MainEngine::outerSizeKnown()
+{
+    // The steps FormCreate took, without laying the window out again (a layout
+    // shows its labels) or reading the file again. The corner was taken in the
+    // normal layout, larger than the compact one by exactly the layout step.
+    const int grow = m_state.MiniMode ? 1 : 0;
+    WindowPos pos = cornerPlace(m_view.windowWidth() + grow * kLayoutDx, m_view.windowHeight() + grow * kLayoutDy);
+    if (!m_storedPlace) {
+        m_view.moveWindow(pos);
+        return;
+    }
+    placeAsStored(*m_storedPlace, afterLayoutSwitch(pos, m_state.MiniMode));
 }
 
 // ---------------------------------------------------------------- settings file
@@ -348,18 +381,8 @@ void MainEngine::LoadSettings()
     // The layout first: it moves the window, and a stored position then overrides that.
     m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
     ApplyLayout();
-
-    WindowPos pos = m_view.windowPos();
-    pos.top = values.integer(SettingId::Top).value_or(pos.top);
-    m_view.moveWindow(pos);
-    pos.left = values.integer(SettingId::Left).value_or(pos.left);
-    m_view.moveWindow(pos);
-    // A position saved for other screens would otherwise leave the window where
-    // it cannot be grabbed, and be saved back as it is at the close.
-    const WindowPos reachable =
-        reachablePosition(pos, m_view.windowWidth(), m_view.windowHeight(), m_platform.screens());
-    if (reachable.left != pos.left || reachable.top != pos.top)
-        m_view.moveWindow(reachable);
+    m_storedPlace = StoredPlace{values.integer(SettingId::Top), values.integer(SettingId::Left)};
+    placeAsStored(*m_storedPlace, m_view.windowPos());
 
     m_state.ChimeWave = values.text(SettingId::ChimeWave);
     m_state.AlarmWave = values.text(SettingId::AlarmWave);

@@ -65,6 +65,10 @@ public:
     // Start-up and shutdown of the main window.
     void FormCreate();
     void FormActivate();
+    // The window's outer size has changed since FormCreate placed it (its frame
+    // is known only once the window manager has answered): the window is placed
+    // again as FormCreate and the settings file placed it. Before the first showing.
+    void outerSizeKnown();
     // Saves and stops; true when the window may close. Throws Failure when the
     // chime list cannot be written back (the window then stays open).
     bool FormCloseQuery();
@@ -125,6 +129,15 @@ public:
     const RegionalSettings& regional() const { return m_regional; }
 
 private:
+    // The window's place as the settings file stores it; either may be missing.
+    struct StoredPlace {
+        std::optional<int> top;
+        std::optional<int> left;
+    };
+    // The outer top-left that puts a window of this outer size in the screen's bottom-right corner.
+    WindowPos cornerPlace(int outerWidth, int outerHeight) const;
+    // Moves the window from pos to the stored place, and where it can be reached.
+    void placeAsStored(const StoredPlace& stored, WindowPos pos);
     void countdownDuty();
     void ChimeDuty();
     void flashExpiryDuty();
@@ -148,6 +161,7 @@ private:
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
     std::optional<SettingsLocation> m_settingsLocation;
+    std::optional<StoredPlace> m_storedPlace;         // set when the settings file was read
     std::string m_refusedDataFile;                    // a data file this run could not read, or no chime list
     std::uint64_t m_syncedDigest = entriesDigest({}); // the entries as the data file last held them
     MessageIndex m_messages;                          // the list's messages by time text, for the chime label

@@ -2,8 +2,6 @@
 #include "platform/qt/LaunchFeedback.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include <xcb/xcb.h>
@@ -71,11 +69,9 @@ void nameDesktopEntry(QWidget* window, const QString& desktopFileName)
     if (!connection)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
     const QByteArray name = desktopFileName.toUtf8();
     for (const char* property : {"_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"})
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, property), utf8, 8,
-                            static_cast<std::uint32_t>(name.size()), name.constData());
+        setUtf8Property(connection, id, internAtom(connection, property), name);
     xcb_flush(connection);
 }
 

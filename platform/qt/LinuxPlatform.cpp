@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/qt/LocaleSettings.h"
 #include "platform/qt/TextCodec.h"

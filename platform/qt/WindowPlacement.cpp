@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/WindowPlacement.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <thread>
 #include <vector>
 
-#include <poll.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
-
-#include <xcb/xcb.h>
+#include <QWindow>
 
 #include "platform/qt/X11Connection.h"
 
@@ -101,73 +101,44 @@ void moveFrameNative(QWidget& window, QPoint outerPos, const QMargins& margins)
 }
 
 // Asks the window manager (EWMH _NET_REQUEST_FRAME_EXTENTS) which frame it will
-// give the window, and waits for its answer, the property change it makes on the
-// window. Qt's own connection hands every event to Qt, so the answer is awaited
-// on a connection of our own. Zero margins when no window manager answers.
-QMargins expectedFrameMargins(QWidget& window)
+// give the window; it answers by setting _NET_FRAME_EXTENTS on the window, which
+// is read when the frame is needed. False when no window manager is there that
+// says it answers, so nothing is awaited.
+bool requestFrameExtents(xcb_connection_t* c, xcb_window_t win)
 {
-    using Clock = std::chrono::steady_clock;
-    xcb_connection_t* qt = x11Connection();
-    if (!qt)
-        return {};
-    const auto win = static_cast<xcb_window_t>(window.winId()); // creates the native window, unmapped
-    // A round trip, so the window exists on the server before another connection names it.
-    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
-    const xcb_screen_t* qtScreen = firstScreen(qt);
-
-    xcb_connection_t* c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return {};
-    }
-    QMargins margins;
     const xcb_screen_t* screen = firstScreen(c);
     const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t wmCheck = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
-    // Only a window manager that says it is there is waited for, on the display Qt uses.
-    if (screen && qtScreen && screen->root == qtScreen->root && request != XCB_ATOM_NONE && extents != XCB_ATOM_NONE
-        && !cardinals(c, screen->root, wmCheck, XCB_ATOM_WINDOW, 1).empty()) {
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &mask);
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = win;
-        ev.type = request;
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&ev));
-        xcb_flush(c);
-
-        // A window manager answers within a few milliseconds; one that hangs is not waited for long.
-        const auto deadline = Clock::now() + std::chrono::milliseconds(300);
-        bool answered = false;
-        while (!answered && !xcb_connection_has_error(c)) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                    const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                    answered = answered || (property->window == win && property->atom == extents);
-                }
-                std::free(event);
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (answered || left.count() <= 0)
-                break;
-            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-            poll(&fd, 1, static_cast<int>(left.count()));
-        }
-        if (answered)
-            margins = frameExtents(c, win, extents).value_or(QMargins());
-    }
-    xcb_disconnect(c);
-    return margins;
+    if (!screen || request == XCB_ATOM_NONE
+        || cardinals(c, screen->root, internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).empty())
+        return false;
+    const std::vector<std::uint32_t> supported =
+        cardinals(c, screen->root, internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = request;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    return true;
 }
 
 } // namespace
 
-WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), m_window{window}
+WindowPlacement::WindowPlacement(QWidget& window, FrameWait frameWait)
+    : QObject(&window)
+    , m_window{window}
+    , m_frameWait{frameWait}
 {
-    m_expectedMargins = expectedFrameMargins(window);
+    // The native window is created here, unmapped, so the window manager can answer
+    // for it while the program goes on.
+    if (xcb_connection_t* c = x11Connection()) {
+        m_frameAsked = requestFrameExtents(c, static_cast<xcb_window_t>(window.winId()));
+        window.windowHandle()->installEventFilter(this);
+    }
     window.installEventFilter(this);
     if (onX11())
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -188,6 +159,13 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_window && event->type() == QEvent::Move)
         applyPendingPosition();
+    // The native window's last stop before it is mapped. On a display finer than
+    // Qt's pixels, a frame an odd number of them wide leaves the client between two
+    // of Qt's positions: it is put on the display's own pixel here, so the window
+    // manager maps it there.
+    if (watched == m_window.windowHandle() && event->type() == QEvent::Show && m_pendingOuterPos
+        && !announcedMargins().isNull())
+        moveToTheDisplayPixel(*m_pendingOuterPos);
     return false;
 }
 
@@ -236,7 +214,49 @@ QMargins WindowPlacement::frameMargins() const
         const QRect g = m_window.geometry();
         return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
     }
-    return m_expectedMargins;
+    return announcedMargins();
+}
+
+QMargins WindowPlacement::announcedMargins() const
+{
+    if (m_frameWait == FrameWait::WhenNeeded)
+        awaitFrame();
+    else if (!m_frameAwaited)
+        m_answeredWithoutFrame = true;
+    return m_announcedMargins;
+}
+
+void WindowPlacement::awaitFrame() const
+{
+    using Clock = std::chrono::steady_clock;
+    if (m_frameAwaited)
+        return;
+    m_frameAwaited = true;
+    xcb_connection_t* c = x11Connection();
+    if (!m_frameAsked || !c)
+        return;
+    const auto win = static_cast<xcb_window_t>(m_window.winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    // A window manager answers within a few milliseconds, and usually has long
+    // before the window is shown; one that hangs is not waited for long.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(300);
+    while (!xcb_connection_has_error(c)) {
+        if (const std::optional<QMargins> margins = frameExtents(c, win, extents)) {
+            m_announcedMargins = *margins;
+            return;
+        }
+        if (Clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool WindowPlacement::learnFrame()
+{
+    if (m_frameAwaited)
+        return false;
+    awaitFrame();
+    return m_answeredWithoutFrame && !m_announcedMargins.isNull();
 }
 
 double WindowPlacement::nativeScale() const
@@ -251,7 +271,7 @@ QMargins WindowPlacement::nativeMargins() const
 {
     if (const auto frame = nativeFrame(m_window))
         return frame->margins;
-    return m_expectedMargins;
+    return announcedMargins();
 }
 
 QSize WindowPlacement::outerSize() const
@@ -272,6 +292,8 @@ QPoint WindowPlacement::outerPos() const
 {
     if (m_heldPos)
         return *m_heldPos;
+    if (m_pendingOuterPos && !frameKnown())
+        return *m_pendingOuterPos;
     if (nativeScale() != 1.0) {
         if (const auto frame = nativeFrame(m_window)) {
             const double s = nativeScale();
@@ -289,11 +311,23 @@ QPoint WindowPlacement::outerPos() const
 void WindowPlacement::moveOuter(QPoint outerPos)
 {
     m_heldPos.reset();
-    if (!frameKnown())
-        m_pendingOuterPos = outerPos;
-    m_window.move(outerPos);
-    if (frameKnown())
+    if (frameKnown()) {
+        m_window.move(outerPos);
         moveToTheDisplayPixel(outerPos);
+        return;
+    }
+    m_pendingOuterPos = outerPos;
+    const QMargins m = announcedMargins();
+    if (m.isNull()) {
+        m_window.move(outerPos);
+        return;
+    }
+    // Qt learns the frame only after the window is mapped, and would map it by its
+    // client area where its frame belongs, then move it. Placed by its client area
+    // inside the announced frame, it is mapped in its place.
+    const double scale = nativeScale();
+    const QPoint inside(qRound(m.left() / scale), qRound(m.top() / scale));
+    m_window.setGeometry(QRect(outerPos + inside, m_window.size()));
 }
 
 void WindowPlacement::holdPosition()
@@ -327,11 +361,15 @@ void WindowPlacement::applyPendingPosition()
         return;
     const QPoint p = *m_pendingOuterPos;
     m_pendingOuterPos.reset();
+    if (nativeScale() != 1.0) {
+        // Straight to the display's pixel: through Qt's pixels it would step off
+        // it first, where Qt's grid misses it.
+        moveToTheDisplayPixel(p);
+        return;
+    }
     if (m_window.pos() != p)
         m_window.move(p);
-    if (nativeScale() != 1.0) {
-        moveToTheDisplayPixel(p);
-    } else if (onX11()) {
+    if (onX11()) {
         // Qt may not have heard yet where the window manager put the window, and
         // then takes it to be at p already; and a window manager may place a
         // window that asked for 0,0 as one that asked for nothing. Asked of the

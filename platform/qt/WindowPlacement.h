@@ -24,11 +24,27 @@ class WindowPlacement final : public QObject, public QAbstractNativeEventFilter 
     Q_DISABLE_COPY_MOVE(WindowPlacement)
 
 public:
+    // How the outer size is told before the window manager has framed the window.
+    enum class FrameWait {
+        // The first time it is needed, it waits for the window manager's answer
+        // (for a window placed as it is shown).
+        WhenNeeded,
+        // It counts no frame until learnFrame(), just before the first showing:
+        // the window is created without waiting for the window manager.
+        AtShow,
+    };
+
     // Asks the window manager which frame it will give the window (its native
-    // window is created for that), so the outer size is right before the first
-    // showing. Lives as long as the window.
-    explicit WindowPlacement(QWidget& window);
+    // window is created for that), without waiting for the answer. Lives as
+    // long as the window.
+    explicit WindowPlacement(QWidget& window, FrameWait frameWait = FrameWait::WhenNeeded);
     ~WindowPlacement() override;
+
+    // Call before the first showing: takes the window manager's answer (waiting
+    // for it if it has not come yet). True when the frame it announced makes
+    // the outer size differ from what was told before, so that a window placed
+    // by its outer size is to be placed again.
+    bool learnFrame();
 
     // The outer top-left and size, in Qt's pixels.
     QPoint outerPos() const;
@@ -53,6 +69,10 @@ private:
     bool frameKnown() const;
     // Frame margins (left, top, right, bottom), in Qt's pixels at scale 1.
     QMargins frameMargins() const;
+    // The frame the window manager announced before framing the window, in the
+    // display's pixels; none when no window manager answered.
+    QMargins announcedMargins() const;
+    void awaitFrame() const;
     // Scale from Qt's pixels to the display's, and the frame in the display's pixels.
     double nativeScale() const;
     QMargins nativeMargins() const;
@@ -63,9 +83,14 @@ private:
     // The outer position asked for before the window manager framed the window.
     std::optional<QPoint> m_pendingOuterPos;
     std::optional<QPoint> m_heldPos;
-    // Frame margins learnt from the window manager before the first mapping, in
-    // the display's pixels.
-    QMargins m_expectedMargins;
+    const FrameWait m_frameWait;
+    // The request went to a window manager that answers it.
+    bool m_frameAsked = false;
+    // Learnt once, when first needed: the answer is read then.
+    mutable bool m_frameAwaited = false;
+    // The outer size was told without the frame (AtShow, before learnFrame).
+    mutable bool m_answeredWithoutFrame = false;
+    mutable QMargins m_announcedMargins;
 };
 
 } // namespace kronalo

@@ -233,6 +233,46 @@ TEST_F(EngineFixture, StartsInTheBottomRightCornerOfThePrimaryScreenWhereverItLi
     EXPECT_EQ(view.pos.top + view.windowHeight(), 56 + 1024);
 }
 
+struct FrameLearntCase {
+    const char* name;
+    const char* settings; // nullptr: no settings file
+};
+
+class PlacedAgainWhenTheFrameIsKnown : public EngineFixture, public ::testing::WithParamInterface<FrameLearntCase> {};
+
+// The frame is learnt after creation: placed again, the window is where a start
+// that knew the frame from the beginning puts it.
+TEST_P(PlacedAgainWhenTheFrameIsKnown, AsIfKnownAtCreation)
+{
+    if (GetParam().settings)
+        writeFile(iniPath(), GetParam().settings);
+    engine.FormCreate();
+    const int layouts = view.layoutCount;
+    view.extraWidth = 10;
+    view.extraHeight = 31;
+    engine.outerSizeKnown();
+    EXPECT_EQ(view.layoutCount, layouts) << "laid out again, which shows the layout's labels";
+
+    FakeMainView known;
+    known.extraWidth = 10;
+    known.extraHeight = 31;
+    MainEngine fresh{platform, known};
+    fresh.FormCreate();
+    EXPECT_EQ(view.compact, known.compact);
+    EXPECT_EQ(view.pos.left, known.pos.left);
+    EXPECT_EQ(view.pos.top, known.pos.top);
+    EXPECT_EQ(engine.state().MiniMode, fresh.state().MiniMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PlacedAgainWhenTheFrameIsKnown,
+    ::testing::Values(FrameLearntCase{"NoFile", nullptr}, FrameLearntCase{"NormalLayoutOnly", "[WinPos]\nMini=0\n"},
+                      FrameLearntCase{"CompactLayoutOnly", "[WinPos]\nMini=1\n"},
+                      FrameLearntCase{"TopOnly", "[WinPos]\nTop=100\nMini=1\n"},
+                      FrameLearntCase{"Stored", "[WinPos]\nTop=100\nLeft=200\nMini=0\n"},
+                      FrameLearntCase{"PastTheBottomRight", "[WinPos]\nTop=5000\nLeft=5000\nMini=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- countdown
 
 struct CountdownCase {

@@ -38,6 +38,8 @@ public:
     // Outer sizes of the two layouts (client area plus the same frame).
     static constexpr int kNormalWidth = 214, kNormalHeight = 174;
     static constexpr int kCompactWidth = 130, kCompactHeight = 94;
+    // A frame wider and taller than that, as a window manager may give.
+    int extraWidth = 0, extraHeight = 0;
 
     void setCaption(const std::string& text) override { caption = text; }
     void setElapsedText(const std::string& text) override { elapsedText = text; }
@@ -55,8 +57,8 @@ public:
     void setChimeLabelVisible(bool visible) override { chimeVisible = visible; }
     WindowPos windowPos() const override { return pos; }
     void moveWindow(WindowPos p) override { pos = p; }
-    int windowWidth() const override { return compact ? kCompactWidth : kNormalWidth; }
-    int windowHeight() const override { return compact ? kCompactHeight : kNormalHeight; }
+    int windowWidth() const override { return (compact ? kCompactWidth : kNormalWidth) + extraWidth; }
+    int windowHeight() const override { return (compact ? kCompactHeight : kNormalHeight) + extraHeight; }
     void showLayout(bool c) override
     {
         compact = c;

@@ -95,8 +95,9 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
-    // The outer size must be right before the window is placed by its corner.
-    m_placement = new WindowPlacement(*this);
+    // Created without waiting for the window manager's frame: the window is
+    // placed again by its outer size just before it is first shown.
+    m_placement = new WindowPlacement(*this, WindowPlacement::FrameWait::AtShow);
 
     guarded(m_platform, this, [this] { m_engine.FormCreate(); });
 }
@@ -298,6 +299,14 @@ void TForm1::BitBtn4Click()
 void TForm1::Timer1Timer()
 {
     runAndAnnounce(true, [this] { m_engine.Timer1Timer(); });
+}
+
+void TForm1::setVisible(bool visible)
+{
+    // Before the window is mapped, so it appears in its place on its first frame.
+    if (visible && m_placement->learnFrame())
+        guarded(m_platform, this, [this] { m_engine.outerSizeKnown(); });
+    QWidget::setVisible(visible);
 }
 
 bool TForm1::event(QEvent* e)

@@ -62,6 +62,9 @@ public:
     void BitBtn4Click();
     void Timer1Timer();
 
+    // The first showing places the window again once its frame is known.
+    void setVisible(bool visible) override;
+
     // MainView.
     void setCaption(const std::string& text) override;
     void setElapsedText(const std::string& text) override;

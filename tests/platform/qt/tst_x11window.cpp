@@ -194,8 +194,10 @@ void TestX11Window::centredOuterPos()
 void TestX11Window::placedByTheOuterFrameBeforeItIsFramed_data()
 {
     QTest::addColumn<bool>("centred");
-    QTest::addRow("centred") << true;
-    QTest::addRow("in the bottom-right corner") << false;
+    QTest::addColumn<bool>("learntAtShow");
+    QTest::addRow("centred") << true << false;
+    QTest::addRow("in the bottom-right corner") << false << false;
+    QTest::addRow("in the corner, the frame learnt at the showing") << false << true;
 }
 
 // The outer size is known before the window manager frames the window, so a
@@ -203,9 +205,16 @@ void TestX11Window::placedByTheOuterFrameBeforeItIsFramed_data()
 void TestX11Window::placedByTheOuterFrameBeforeItIsFramed()
 {
     QFETCH(bool, centred);
+    QFETCH(bool, learntAtShow);
     QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window.setFixedSize(197, 132);
-    WindowPlacement placement(window);
+    WindowPlacement placement(window, learntAtShow ? WindowPlacement::FrameWait::AtShow
+                                                   : WindowPlacement::FrameWait::WhenNeeded);
+    if (learntAtShow) {
+        QCOMPARE(placement.outerSize(), window.size()); // no frame counted, none waited for
+        QVERIFY2(placement.learnFrame(), "the announced frame changes the outer size");
+        QVERIFY2(!placement.learnFrame(), "learnt once");
+    }
     const QSize outer = placement.outerSize();
     QVERIFY2(outer.height() > window.height(), "the window manager announced a title bar");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
