@@ -7,15 +7,13 @@ from __future__ import annotations
 
 import ctypes
 import ctypes.util
-import os
 import select
-import sys
 import threading
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
+from harness.common import HarnessError
+from harness.display import Display
+from harness.program import Program, Rect
 
 CREATE_NOTIFY, MAP_NOTIFY, CONFIGURE_NOTIFY = 16, 19, 22
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -56,17 +54,17 @@ class FrameWatch:
     """Records, from the X server's own events, where every top-level window (a
     window manager's frame) stood when it was first mapped and where it went after."""
 
-    def __init__(self, display: harness.Display):
+    def __init__(self, display: Display):
         self._x = _xlib()
         self._dpy = self._x.XOpenDisplay(display.name.encode())
         if not self._dpy:
-            raise harness.HarnessError(f"cannot open {display.name}")
+            raise HarnessError(f"cannot open {display.name}")
         self._root = self._x.XDefaultRootWindow(self._dpy)
         self._x.XSelectInput(self._dpy, self._root, SUBSTRUCTURE_NOTIFY_MASK)
         self._x.XSync(self._dpy, 0)
-        self._geometry: dict[int, harness.Rect] = {}
-        self.at_first_map: dict[int, harness.Rect] = {}
-        self.after_map: dict[int, list[harness.Rect]] = {}
+        self._geometry: dict[int, Rect] = {}
+        self.at_first_map: dict[int, Rect] = {}
+        self.after_map: dict[int, list[Rect]] = {}
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
@@ -85,7 +83,7 @@ class FrameWatch:
             return
         if e.type in (CREATE_NOTIFY, CONFIGURE_NOTIFY):
             b = 2 * e.border_width
-            rect = harness.Rect(e.x, e.y, e.width + b, e.height + b)
+            rect = Rect(e.x, e.y, e.width + b, e.height + b)
             self._geometry[e.window] = rect
             if e.window in self.at_first_map:
                 self.after_map[e.window].append(rect)
@@ -104,7 +102,7 @@ class FrameWatch:
         while True:
             if not self._x.XQueryTree(self._dpy, window, ctypes.byref(root), ctypes.byref(parent),
                                       ctypes.byref(children), ctypes.byref(count)):
-                raise harness.HarnessError(f"no window 0x{window:x}")
+                raise HarnessError(f"no window 0x{window:x}")
             if children:
                 self._x.XFree(children)
             if parent.value == root.value:
@@ -116,11 +114,11 @@ class FrameWatch:
 
 
 class FirstPlaceTest(unittest.TestCase):
-    display: harness.Display
+    display: Display
 
     @classmethod
     def setUpClass(cls):
-        cls.display = cls.enterClassContext(harness.Display(800, 600))
+        cls.display = cls.enterClassContext(Display(800, 600))
 
     def test_the_frame_is_mapped_where_the_window_stays(self):
         cases = [
@@ -137,7 +135,7 @@ class FirstPlaceTest(unittest.TestCase):
                 self.display.set_dpi(dpi)
                 watch = FrameWatch(self.display)
                 try:
-                    with harness.Program(self.display) as program:
+                    with Program(self.display) as program:
                         if settings is not None:
                             program.write_ini(settings)
                         program.start()
