@@ -14,6 +14,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace kronalo {
+
 namespace {
 
 // The 96-dpi layout: left, top, width, height. Labels take their width and
@@ -117,3 +119,5 @@ void TAbout::setVisible(bool visible)
     }
     QDialog::setVisible(visible);
 }
+
+} // namespace kronalo
