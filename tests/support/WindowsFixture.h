@@ -17,21 +17,19 @@
 #include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/CountDwn/TF_CountDown.h"
 #include "ui/Message/TF_Mes.h"
+#include "ui/ProgramWindows.h"
 #include "ui/main_window/TForm1.h"
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace kronalo::test {
 
-// The main window alone.
-struct MainWindowFixture {
+// The fake platform with the program's folder, and the main window's heartbeat.
+struct ProgramFolderFixture {
     QTemporaryDir root;
     FakePlatform platform;
     // The program's folder, which is also its configuration folder.
     const QDir dir{QString::fromStdString(platform.placeProgramIn(root.path().toStdString()))};
-    std::unique_ptr<TForm1> form;
+    TForm1* form = nullptr;
 
-    MainWindowFixture() { form = std::make_unique<TForm1>(platform); }
     void tick(std::uint32_t ms = 100)
     {
         platform.advance(ms);
@@ -39,23 +37,23 @@ struct MainWindowFixture {
     }
 };
 
-// All six windows, made in the program's order and handed to the main window.
-struct AllWindowsFixture : MainWindowFixture {
-    std::unique_ptr<TAlarmSetDlg> alarmSetDlg;
-    std::unique_ptr<TAbout> about;
-    std::unique_ptr<TF_Mes> mes;
-    std::unique_ptr<TF_CountDown> countDown;
-    std::unique_ptr<TF_AddMes> addMes;
+// The main window alone.
+struct MainWindowFixture : ProgramFolderFixture {
+    std::unique_ptr<TForm1> ownForm = std::make_unique<TForm1>(platform);
 
-    AllWindowsFixture()
-    {
-        alarmSetDlg = std::make_unique<TAlarmSetDlg>(form->state(), platform);
-        about = std::make_unique<TAbout>(platform);
-        mes = std::make_unique<TF_Mes>(form->engine(), platform);
-        countDown = std::make_unique<TF_CountDown>(platform);
-        addMes = std::make_unique<TF_AddMes>(form->engine().regional(), platform);
-        form->attachWindows(alarmSetDlg.get(), about.get(), mes.get(), countDown.get(), addMes.get());
-    }
+    MainWindowFixture() { form = ownForm.get(); }
+};
+
+// All six windows, made and wired as the program makes them.
+struct AllWindowsFixture : ProgramFolderFixture {
+    ProgramWindows windows{platform};
+    TAlarmSetDlg* const alarmSetDlg = &windows.alarmSetDlg();
+    TAbout* const about = &windows.about();
+    TF_Mes* const mes = &windows.mes();
+    TF_CountDown* const countDown = &windows.countDown();
+    TF_AddMes* const addMes = &windows.addMes();
+
+    AllWindowsFixture() { form = &windows.form(); }
 };
 
 } // namespace kronalo::test

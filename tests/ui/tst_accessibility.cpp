@@ -50,8 +50,7 @@ QList<QPushButton*> placedButtons(QWidget* w)
 struct Fixture : test::AllWindowsFixture {
     QWidget* window(const QString& name) const
     {
-        for (QWidget* w : std::initializer_list<QWidget*>{form.get(), alarmSetDlg.get(), mes.get(), countDown.get(),
-                                                          addMes.get(), about.get()}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{form, alarmSetDlg, mes, countDown, addMes, about}) {
             if (w->objectName() == name)
                 return w;
         }
@@ -258,8 +257,8 @@ void TestAccessibility::onlyChangesAreTold()
     engine.SelectNextChime();
     f.form->show();
     QCOMPARE(f.form->L_Chime->text(), u"Chime:9:00:05"_s);
-    QAccessibleInterface* start = accessible(f.form.get(), u"btn_Start"_s);
-    QAccessibleInterface* chime = accessible(f.form.get(), u"L_Chime"_s);
+    QAccessibleInterface* start = accessible(f.form, u"btn_Start"_s);
+    QAccessibleInterface* chime = accessible(f.form, u"L_Chime"_s);
     EventLog log;
     QVERIFY(log.listening());
 

@@ -15,6 +15,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace kronalo {
+
 namespace {
 
 // The 96-dpi layout: left, top, width, height. Labels take their width and
@@ -118,3 +120,5 @@ void TAbout::setVisible(bool visible)
     }
     QDialog::setVisible(visible);
 }
+
+} // namespace kronalo

@@ -10,12 +10,14 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+namespace kronalo {
+
 class TAbout final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAbout)
 
 public:
-    explicit TAbout(kronalo::Platform& platform, QWidget* parent = nullptr);
+    explicit TAbout(Platform& platform, QWidget* parent = nullptr);
     ~TAbout() override;
 
     void setVisible(bool visible) override;
@@ -24,7 +26,7 @@ private:
     void FormCreate();
     void Button2Click();
 
-    kronalo::Platform& m_platform;
+    Platform& m_platform;
     bool m_placed = false;
 
     QFrame* Bevel1;
@@ -36,3 +38,5 @@ private:
     QPushButton* Button1;
     QPushButton* Button2;
 };
+
+} // namespace kronalo

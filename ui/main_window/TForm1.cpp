@@ -192,7 +192,7 @@ void TForm1::buildControls()
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
 }
 
-void TForm1::attachWindows(TAlarmSetDlg* alarmSetDlg, ::TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
+void TForm1::attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
                            TF_AddMes* addMes)
 {
     m_alarmSetDlg = alarmSetDlg;

@@ -15,11 +15,11 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
-class TAbout;
 
 namespace kronalo {
 
 class Platform;
+class TAbout;
 class TAlarmSetDlg;
 class TF_Mes;
 class TF_CountDown;
@@ -43,7 +43,7 @@ public:
     const MainState& state() const { return m_engine.state(); }
 
     // Null pointers are allowed: the window then does without that partner.
-    void attachWindows(TAlarmSetDlg* alarmSetDlg, ::TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
+    void attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
                        TF_AddMes* addMes);
     // The heartbeat starts only once every window exists.
     void startHeartbeat();
@@ -128,7 +128,7 @@ private:
     Platform& m_platform;
     MainEngine m_engine;
     TAlarmSetDlg* m_alarmSetDlg = nullptr;
-    ::TAbout* m_about = nullptr;
+    TAbout* m_about = nullptr;
     TF_Mes* m_mes = nullptr;
     TF_CountDown* m_countDown = nullptr;
     TF_AddMes* m_addMes = nullptr;

@@ -18,6 +18,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using kronalo::HelpCommand;
+using kronalo::TAbout;
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "tests/support/ModalDialog.h"
 #include "ui/AddMes/AddMes.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
+#include "ui/ProgramWindows.h"
 #include "ui/shared/Colors.h"
 #include "ui/widgets/ColorSwatch.h"
 #include "ui/widgets/SpinEdit.h"
@@ -139,7 +140,6 @@ private:
     std::unique_ptr<kronalo::MainEngine> m_engine;
     std::unique_ptr<TF_AddMes> m_editor;
     std::unique_ptr<TAlarmSetDlg> m_dlg;
-    TColor m_fontColor = 0x123456;
 };
 
 void TestSettingsDialog::init()
@@ -158,11 +158,10 @@ void TestSettingsDialog::init()
     s.AlarmColor = kronalo::clRed;
     s.ChimeColor = kronalo::clYellow;
     s.ChimeList = {"09:00:00=b", "07:00:00=a"}; // shown sorted
-    m_fontColor = 0x123456;
+    m_view->elapsedColor = 0x123456;
     m_editor = std::make_unique<TF_AddMes>(m_engine->regional(), *m_platform);
     m_dlg = std::make_unique<TAlarmSetDlg>(m_engine->state(), *m_platform);
-    m_dlg->attachEditor(m_editor.get());
-    m_dlg->setFontColorSource([this] { return m_fontColor; });
+    kronalo::attachSettingsPartners(*m_dlg, *m_editor, *m_view);
 }
 
 void TestSettingsDialog::cleanup()
@@ -476,7 +475,7 @@ void TestSettingsDialog::cancelKeepsWhatIsNotReloaded()
     s.BackColor = 0x0000AA;
     s.ChimeColor = 0x00BB00;
     s.AlarmColor = 0xCC0000;
-    m_fontColor = 0x000001;
+    m_view->elapsedColor = 0x000001;
     s.ChimeList = {"10:00:00=c"};
     whenModal<TAlarmSetDlg>([](TAlarmSetDlg* d) { QTest::mouseClick(child(d, u"CancelBtn"_s), Qt::LeftButton); });
     QCOMPARE(execute(), 2);
@@ -741,7 +740,7 @@ void TestSettingsDialog::colourSwatches()
 {
     QFETCH(QString, swatch);
     QFETCH(bool, confirm);
-    m_fontColor = kronalo::clWindowText; // a system colour passes through unless changed
+    m_view->elapsedColor = kronalo::clWindowText; // a system colour passes through unless changed
     m_dlg->FormShow();
     auto* panel = child<ColorSwatch>(m_dlg.get(), swatch);
     const TColor before = panel->color();
@@ -991,7 +990,7 @@ void TestSettingsDialog::legacyEncodedTextsSurviveEdits()
     m_engine->state().ChimeList = {"08:00:00=" + kSjisMessage};
     m_engine->state().ChimeWave = sjisPath;
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    dlg.attachEditor(m_editor.get());
+    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
     dlg.FormShow();
     QCOMPARE(child<QListWidget>(&dlg, u"ListBox1"_s)->item(0)->text(), u"08:00:00=テスト"_s);
 
@@ -1121,7 +1120,7 @@ void TestSettingsDialog::lineBreaksNeverReachTheFiles()
     // A path with a line break (a file name may hold one) is stored as shown.
     m_engine->state().ChimeWave = "/snd/a\nb.wav";
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    dlg.attachEditor(m_editor.get());
+    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
     QCOMPARE(child<QLineEdit>(&dlg, u"ED_Chime"_s)->text(), u"/snd/a b.wav"_s);
 
     // A message pasted with a line break makes one entry, on one line.
@@ -1151,7 +1150,7 @@ void TestSettingsDialog::longTextsSurviveAnEdit()
     s.DataFile = dataFile;
     s.ChimeWave = "/snd/" + longText;
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    dlg.attachEditor(m_editor.get());
+    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
     dlg.FormShow();
 
     // Opened with 編集 and confirmed unchanged.

@@ -57,7 +57,7 @@ void TestNoticeCountdown::controls()
     QFETCH(int, pixels);
 
     Fixture f;
-    QWidget* w = window == u"F_Mes"_s ? static_cast<QWidget*>(f.mes.get()) : f.countDown.get();
+    QWidget* w = window == u"F_Mes"_s ? static_cast<QWidget*>(f.mes) : f.countDown;
     auto* control = w->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
@@ -90,7 +90,7 @@ void TestNoticeCountdown::countdownActivationKeepsItOnTop()
 {
     Fixture f;
     f.countDown->show();
-    QApplication::setActiveWindow(f.countDown.get());
+    QApplication::setActiveWindow(f.countDown);
     QVERIFY(std::count(f.platform.topmostRequests.begin(), f.platform.topmostRequests.end(), WindowId::CountDown) >= 1);
 }
 
@@ -138,7 +138,7 @@ void TestNoticeCountdown::activationLoopsTheAlarmSound()
     Fixture f;
     f.form->engine().state().AlarmWave = "/sounds/alarm.wav";
     f.form->showNotice();
-    QApplication::setActiveWindow(f.mes.get());
+    QApplication::setActiveWindow(f.mes);
     QVERIFY(!f.platform.sounds.empty());
     QCOMPARE(f.platform.sounds.back().file, std::string("/sounds/alarm.wav"));
     QVERIFY(f.platform.sounds.back().loop);
@@ -173,9 +173,9 @@ void TestNoticeCountdown::closingTheNotice()
     if (how == u"ok"_s)
         QTest::mouseClick(f.mes->BTN_ok, Qt::LeftButton);
     else if (how == u"enter"_s)
-        QTest::keyClick(f.mes.get(), Qt::Key_Return);
+        QTest::keyClick(f.mes, Qt::Key_Return);
     else if (how == u"esc"_s)
-        QTest::keyClick(f.mes.get(), Qt::Key_Escape);
+        QTest::keyClick(f.mes, Qt::Key_Escape);
     else
         f.mes->close();
     QCOMPARE(f.platform.stopCount, stops);

@@ -184,7 +184,7 @@ void TestMainWindow::controls()
         QCOMPARE(w->pos(), geometry.topLeft());
     else
         QCOMPARE(w->geometry(), geometry);
-    QCOMPARE(w->isVisibleTo(f.form.get()), shown);
+    QCOMPARE(w->isVisibleTo(f.form), shown);
     if (!text.isNull()) {
         if (auto* label = qobject_cast<QLabel*>(w))
             QCOMPARE(label->text(), text);
@@ -239,8 +239,8 @@ void TestMainWindow::layoutSwitchKeepsTheBottomRightCorner()
     QCOMPARE(f.form->windowPos().left, 300);
     QCOMPARE(f.form->windowPos().top, 200);
     // The normal layout shows both labels, whatever they showed before.
-    QVERIFY(f.form->L_AlarmTime->isVisibleTo(f.form.get()));
-    QVERIFY(f.form->L_Chime->isVisibleTo(f.form.get()));
+    QVERIFY(f.form->L_AlarmTime->isVisibleTo(f.form));
+    QVERIFY(f.form->L_Chime->isVisibleTo(f.form));
 }
 
 void TestMainWindow::startStopDrivesTheButtons()
