@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/SoundOutput.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include <dlfcn.h>
+
+#include "platform/qt/SoundOutput.h"
 
 namespace kronalo {
 
