@@ -385,8 +385,7 @@ void TestAccessibility::stateChangesAreAnnouncedOnce_data()
             f.tick();
     };
 
-    QTest::addRow("start") << std::function<void(Fixture&)>(nothing)
-                           << std::function<void(Fixture&)>([](Fixture& f) { f.form->btn_StartClick(); })
+    QTest::addRow("start") << std::function<void(Fixture&)>(nothing) << std::function<void(Fixture&)>(running)
                            << u"計測中、クロナロ"_s;
     QTest::addRow("stop") << std::function<void(Fixture&)>([](Fixture& f) {
         f.form->btn_StartClick();

@@ -102,7 +102,7 @@ void TestMainWindow::controls_data()
         bool shownCompact;
         QString text;
         QString hint;
-        QString heard; // the name screen readers read, in Japanese for the ear
+        QString heard{}; // the name screen readers read, in Japanese for the ear
     };
     const Row rows[] = {
         {"client area", "ClientArea", {5, 5, 196, 137}, {5, 5, 112, 57}, true, true, none, none},
