@@ -102,13 +102,13 @@ void TestMainWindow::controls_data()
         bool shownCompact;
         QString text;
         QString hint;
-        QString heard{}; // the name screen readers read, in Japanese for the ear
+        QString heard; // the name screen readers read, in Japanese for the ear
     };
     const Row rows[] = {
-        {"client area", "ClientArea", {5, 5, 196, 137}, {5, 5, 112, 57}, true, true, none, none},
-        {"display panel", "Panel1", {0, 0, 196, 72}, {0, 0, 112, 24}, true, true, none, none},
-        {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, u"00:00'00\"00"_s, none},
-        {"button strip", "Panel2", {0, 72, 196, 65}, {0, 24, 112, 33}, true, true, none, none},
+        {"client area", "ClientArea", {5, 5, 196, 137}, {5, 5, 112, 57}, true, true, none, none, none},
+        {"display panel", "Panel1", {0, 0, 196, 72}, {0, 0, 112, 24}, true, true, none, none, none},
+        {"elapsed label", "L_SWT", {8, 8, 185, 33}, {8, 8, 96, 16}, true, true, u"00:00'00\"00"_s, none, none},
+        {"button strip", "Panel2", {0, 72, 196, 65}, {0, 24, 112, 33}, true, true, none, none, none},
         {"start",
          "btn_Start",
          {0, 0, 65, 65},
