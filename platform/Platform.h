@@ -63,7 +63,8 @@ public:
      * @return how many times the local time zone has changed since start-up (the
      * system's zone was replaced or TZ changed), so that a time of day that jumps
      * for that reason can be told from one that runs on. A platform whose zone
-     * never changes keeps it at 0.
+     * never changes keeps it at 0. timeOfDay() reads in the zone as it stood at
+     * the last call of this, so a reading always agrees with the count before it.
      */
     virtual std::uint32_t timeZoneChanges() { return 0; }
     /** @return the full size and the place of the primary screen in pixels. */

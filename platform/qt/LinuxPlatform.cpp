@@ -132,9 +132,10 @@ std::uint32_t LinuxPlatform::timeZoneChanges()
     return m_zoneChanges;
 }
 
+// Read in the zone as last counted: a reading that moved to a new zone before
+// the count did would ring the chimes the jump passed over.
 double LinuxPlatform::timeOfDay()
 {
-    followTimeZone();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};

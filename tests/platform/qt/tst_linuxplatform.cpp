@@ -147,18 +147,23 @@ void TestLinuxPlatform::screensAreEveryScreenThePrimaryFirst()
 }
 
 // The C library reads the zone once; a zone changed while we run must still show.
+// The time of day moves to it only once the change is counted, so that a tick
+// never reads the new zone's time against the old zone's next chime.
 void TestLinuxPlatform::aNewTimeZoneIsFollowedWithinASecond()
 {
     const QByteArray zone = qgetenv("TZ");
     LinuxPlatform platform;
     const std::uint32_t changes = platform.timeZoneChanges();
     const double before = platform.timeOfDay() * 86400000.0;
+    // Nine hours west of before, give or take the time the test took.
+    const auto movedWest = [&](double now) { return std::fmod(before - now + 86400000.0, 86400000.0); };
     qputenv("TZ", "UTC0");
+    QTest::qWait(1100); // past the time the zone may go unlooked at
+    const double uncounted = movedWest(platform.timeOfDay() * 86400000.0);
+    QVERIFY2(uncounted < 5000.0 || uncounted > 86395000.0, qPrintable(QString::number(uncounted)));
     QTRY_VERIFY_WITH_TIMEOUT(platform.timeZoneChanges() == changes + 1, 3000);
-    const double after = platform.timeOfDay() * 86400000.0;
+    const double moved = movedWest(platform.timeOfDay() * 86400000.0);
     qputenv("TZ", zone);
-    // Nine hours west, give or take the time the test took.
-    const double moved = std::fmod(before - after + 86400000.0, 86400000.0);
     QVERIFY2(std::abs(moved - 9 * 3600000.0) < 5000.0, qPrintable(QString::number(moved)));
     QTRY_VERIFY_WITH_TIMEOUT(platform.timeZoneChanges() == changes + 2, 3000);
     QTest::qWait(1500);
