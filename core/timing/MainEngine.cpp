@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/timing/MainEngine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,9 @@ namespace kronalo {
 namespace {
 
 constexpr double kMsPerDay = 86400000.0;
+constexpr long long kDayMs = 86400000;
+// A tick comes this long after the moment it waits for, so that the clock it reads has passed it.
+constexpr long long kAfterMs = 2;
 // Switching layouts moves the window by exactly the difference of the two sizes,
 // which keeps its bottom-right corner in place.
 constexpr int kLayoutDx = 84;
@@ -97,8 +102,10 @@ void MainEngine::FormCreate()
 void MainEngine::FormActivate()
 {
     m_platform.setTopmost(WindowId::Main);
-    if (m_state.RunMinimized)
+    if (m_state.RunMinimized) {
         m_view.setCaption(std::string()); // the next tick writes the clock again
+        m_shownCaption.clear();
+    }
 }
 
 bool MainEngine::FormCloseQuery()
@@ -170,13 +177,24 @@ void MainEngine::AppRestore()
 
 // ---------------------------------------------------------------- heartbeat
 
+std::string MainEngine::captionNow()
+{
+    std::string caption("Kronalo[");
+    caption += formatTimeOfDay(m_platform.timeOfDay(), m_regional);
+    caption += ']';
+    return caption;
+}
+
 void MainEngine::Timer1Timer()
 {
+    m_lastTickAt = m_platform.tickCount();
+    m_ticked = true;
     followTimeZone();
-    m_captionBuffer.assign("Kronalo[");
-    m_captionBuffer += formatTimeOfDay(m_platform.timeOfDay(), m_regional);
-    m_captionBuffer += ']';
-    m_view.setCaption(m_captionBuffer);
+    // The window is told only of a change: nine ticks in ten leave the caption as it is.
+    if (std::string caption = captionNow(); caption != m_shownCaption) {
+        m_view.setCaption(caption);
+        m_shownCaption = std::move(caption);
+    }
 
     if (m_state.Running) {
         m_state.ElapsedMs = m_platform.tickCount() + m_state.AccumulatedMs - m_state.StartTick;
@@ -195,6 +213,48 @@ void MainEngine::Timer1Timer()
         flashExpiryDuty();
     if (m_state.AlarmArmed && m_state.ElapsedMs > m_state.AlarmMs)
         alarmDuty();
+}
+
+std::uint32_t MainEngine::nextTickDelay()
+{
+    const long long now = millisecondsOfDay(m_platform.timeOfDay());
+    // The caption's next second; while the display or the countdown counts, its next tenth.
+    const bool counting = m_state.Running || m_state.CountdownLeft > 0 || m_view.countdownVisible();
+    const long long step = counting ? kHeartbeatMs : 1000;
+    long long wait = step - now % step + kAfterMs;
+    bool due = captionNow() != m_shownCaption;
+    // A duty whose moment is the time of day lastNotDue and before it (it runs once the clock is later).
+    const auto waitForTimeOfDay = [&](long long lastNotDue) {
+        if (now > lastNotDue)
+            due = true;
+        else
+            wait = std::min(wait, lastNotDue - now + kAfterMs);
+    };
+    if (m_state.NextChimeIndex >= 0 && m_state.ChimeEnabled)
+        waitForTimeOfDay(std::llround(m_state.NextChimeTime * kMsPerDay));
+    if (m_state.Flashing) {
+        long long end = std::llround(m_state.FlashEndTime * kMsPerDay);
+        if (end >= kDayMs && now < std::llround(m_state.FlashStartTime * kMsPerDay))
+            end -= kDayMs; // begun before midnight, and the day has rolled over
+        waitForTimeOfDay(end);
+    }
+    if (m_state.AlarmArmed) {
+        if (m_state.ElapsedMs > m_state.AlarmMs) {
+            due = true;
+        } else if (m_state.Running) {
+            const std::uint32_t elapsed = m_platform.tickCount() + m_state.AccumulatedMs - m_state.StartTick;
+            if (elapsed > m_state.AlarmMs)
+                due = true;
+            else
+                wait = std::min<long long>(wait, m_state.AlarmMs - elapsed + kAfterMs);
+        }
+    }
+    if (due) {
+        // Not before the heartbeat's interval since the last tick: one chime per tick.
+        const std::uint32_t sinceTick = m_platform.tickCount() - m_lastTickAt;
+        wait = std::min<long long>(wait, !m_ticked || sinceTick >= kHeartbeatMs ? 0 : kHeartbeatMs - sinceTick);
+    }
+    return static_cast<std::uint32_t>(wait);
 }
 
 void MainEngine::countdownDuty()

@@ -18,6 +18,8 @@
 namespace kronalo {
 
 inline constexpr const char* kTimeOverTitle = "Kronalo[時間超過]";
+// The heartbeat's interval while something counts: the display, the countdown.
+inline constexpr std::uint32_t kHeartbeatMs = 100;
 inline constexpr const char* kOverwriteQuestion = "ファイル %s は既に存在します。上書きしますか？";
 
 // What the settings dialog hands over when it is confirmed with OK.
@@ -82,6 +84,13 @@ public:
 
     // One heartbeat tick.
     void Timer1Timer();
+    // How long the heartbeat may sleep from now, in ms: until the next thing that
+    // can change on screen or ring (the caption's next second, the display's next
+    // tenth while timing or counting down, a chime's second, a flash's end, the
+    // alarm's moment). Asked after every tick and every handler; something already
+    // due waits for the heartbeat's interval since the last tick, so that chimes a
+    // suspended machine missed still ring one per tick.
+    std::uint32_t nextTickDelay();
 
     // Panel flash and backlight.
     void BeginFlash(TColor color, int seconds, int milliseconds);
@@ -145,6 +154,7 @@ private:
     bool flashExpired(double now) const;
     void showNextChime(bool afterLast);
     void followTimeZone();
+    std::string captionNow();
     void chooseNextChimeAgain();
     bool dataFileRefused();
     bool listChanged() const;
@@ -159,7 +169,9 @@ private:
     MainState m_state;
     RegionalSettings m_regional;
     TextCompare m_compare;
-    std::string m_captionBuffer; // reused every tick
+    std::string m_shownCaption;     // the caption as last written, so a tick writes only a change
+    std::uint32_t m_lastTickAt = 0; // tick count of the last heartbeat tick
+    bool m_ticked = false;
     std::optional<SettingsLocation> m_settingsLocation;
     std::optional<StoredPlace> m_storedPlace;         // set when the settings file was read
     std::string m_refusedDataFile;                    // a data file this run could not read, or no chime list

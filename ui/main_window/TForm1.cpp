@@ -91,7 +91,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(100);
+    Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
@@ -204,7 +204,17 @@ void TForm1::attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes
 
 void TForm1::startHeartbeat()
 {
-    Timer1->start();
+    m_heartbeatStarted = true;
+    followHeartbeat();
+}
+
+void TForm1::followHeartbeat()
+{
+    if (!m_heartbeatStarted)
+        return;
+    std::uint32_t delay = 0;
+    guarded(m_platform, this, [&] { delay = m_engine.nextTickDelay(); });
+    Timer1->start(static_cast<int>(delay));
 }
 
 void TForm1::applicationTitleChanged()
@@ -215,6 +225,7 @@ void TForm1::applicationTitleChanged()
 void TForm1::regionalSettingsChanged()
 {
     guarded(m_platform, this, [this] { m_engine.refreshRegionalSettings(); });
+    followHeartbeat();
 }
 
 // ---- handlers ----
@@ -232,6 +243,7 @@ void TForm1::runAndAnnounce(bool tick, Handler handler)
     if (tick && wasArmed && !state().AlarmArmed && state().Running)
         m_timeOver = true;
     updateAccessibleName();
+    followHeartbeat();
 }
 
 void TForm1::updateAccessibleName()
@@ -269,6 +281,7 @@ void TForm1::btn_ResetClick()
 void TForm1::BitBtn1Click()
 {
     guarded(m_platform, this, [this] { m_engine.BitBtn1Click(); });
+    followHeartbeat();
 }
 
 void TForm1::BitBtn2Click()
@@ -281,6 +294,7 @@ void TForm1::BitBtn2Click()
             m_engine.confirmSettings(m_alarmSetDlg->values());
         m_engine.updateLabelVisibility();
     });
+    followHeartbeat();
 }
 
 void TForm1::BitBtn3Click()
@@ -311,8 +325,10 @@ void TForm1::setVisible(bool visible)
 
 bool TForm1::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         guarded(m_platform, this, [this] { m_engine.FormActivate(); });
+        followHeartbeat();
+    }
     return QWidget::event(e);
 }
 

@@ -45,7 +45,8 @@ public:
     // Null pointers are allowed: the window then does without that partner.
     void attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
                        TF_AddMes* addMes);
-    // The heartbeat starts only once every window exists.
+    // The heartbeat starts only once every window exists. It sleeps until the
+    // engine's next moment, and is set again after every tick and every handler.
     void startHeartbeat();
 
     // The platform's application title changed: the title shown while minimised follows it.
@@ -116,6 +117,8 @@ protected:
 
 private:
     void buildControls();
+    // Sets the heartbeat for the engine's next moment, once it has started.
+    void followHeartbeat();
     void updateWindowTitle();
     // Runs one engine handler inside the guard and tells screen readers about the
     // state it changed: timing started or stopped, the display back at zero, the
@@ -140,6 +143,7 @@ private:
     WindowPlacement* m_placement = nullptr;
     // The alarm fired while timing runs on: part of the window's name until timing stops.
     bool m_timeOver = false;
+    bool m_heartbeatStarted = false;
 };
 
 } // namespace kronalo
