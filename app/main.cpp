@@ -169,6 +169,11 @@ int main(int argc, char* argv[])
     if (!platformArgs)
         return 1;
     QtArguments qtArguments(argc, argv, *platformArgs);
+    // Qt's X11 backing store in shared memory waits for the server (a round trip)
+    // before each repaint of what it showed last, ten times a second for the
+    // display; its few kilobytes go over the socket instead.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(qtArguments.count(), qtArguments.values());
     prepareApplication(app);
 

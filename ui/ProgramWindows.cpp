@@ -41,8 +41,6 @@ ProgramWindows::ProgramWindows(LinuxPlatform& platform) : m_linuxPlatform(&platf
     create(platform, [&platform](WindowId id, QWidget* window) { platform.registerWindow(id, window); });
 
     TForm1* form = m_form.get();
-    QObject::connect(&platform, &LinuxPlatform::applicationTitleChanged, form,
-                     [form](const QString&) { form->applicationTitleChanged(); });
     QObject::connect(&platform, &LinuxPlatform::regionalSettingsChanged, form,
                      [form] { form->regionalSettingsChanged(); });
 }

@@ -127,7 +127,7 @@ void MainEngine::StartTiming()
     // The taskbar text follows at once, not at the next tick: a start from a
     // shortcut or the command line shows in the taskbar without waiting, and a
     // minimised window never reads "Kronalo" while the clock runs.
-    m_platform.setApplicationTitle("KRN:" + FormatElapsed(m_state.ElapsedMs));
+    showApplicationTitle("KRN:" + FormatElapsed(m_state.ElapsedMs));
     m_platform.setTopmost(WindowId::Main);
     if (m_state.RunMinimized)
         m_platform.minimizeApplication();
@@ -139,7 +139,7 @@ void MainEngine::StopTiming()
     m_state.AccumulatedMs = m_state.ElapsedMs;
     m_state.Running = false;
     m_view.setStartCaption("Start");
-    m_platform.setApplicationTitle(kAppTitle);
+    showApplicationTitle(kAppTitle);
     m_view.setResetEnabled(true);
 }
 
@@ -177,6 +177,13 @@ void MainEngine::AppRestore()
 
 // ---------------------------------------------------------------- heartbeat
 
+// The platform keeps the title for its message boxes; the window shows it to the desktop.
+void MainEngine::showApplicationTitle(const std::string& title)
+{
+    m_platform.setApplicationTitle(title);
+    m_view.setApplicationTitle(title);
+}
+
 std::string MainEngine::captionNow()
 {
     std::string caption("Kronalo[");
@@ -202,7 +209,7 @@ void MainEngine::Timer1Timer()
         const std::size_t length = formatElapsedTo(m_state.ElapsedMs, text);
         const std::string elapsed(text, length);
         m_view.setElapsedText(elapsed);
-        m_platform.setApplicationTitle("KRN:" + elapsed);
+        showApplicationTitle("KRN:" + elapsed);
     } else {
         countdownDuty();
     }
@@ -328,7 +335,7 @@ void MainEngine::flashExpiryDuty()
 void MainEngine::alarmDuty()
 {
     m_view.setPanelColor(m_state.AlarmColor);
-    m_platform.setApplicationTitle(kTimeOverTitle);
+    showApplicationTitle(kTimeOverTitle);
     if (m_state.AlarmWave.empty())
         m_platform.beep(BeepKind::Question);
     m_state.AlarmArmed = false;

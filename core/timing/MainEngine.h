@@ -155,6 +155,7 @@ private:
     void showNextChime(bool afterLast);
     void followTimeZone();
     std::string captionNow();
+    void showApplicationTitle(const std::string& title);
     void chooseNextChimeAgain();
     bool dataFileRefused();
     bool listChanged() const;

@@ -19,7 +19,6 @@
 
 #include "platform/qt/LocaleSettings.h"
 #include "platform/qt/TextCodec.h"
-#include "platform/qt/X11IconName.h"
 
 namespace kronalo {
 
@@ -89,8 +88,6 @@ LinuxPlatform::~LinuxPlatform() = default;
 void LinuxPlatform::registerWindow(WindowId id, QWidget* widget)
 {
     m_windows.at(static_cast<std::size_t>(id)) = widget;
-    if (id == WindowId::Main)
-        applyIconName();
 }
 
 void LinuxPlatform::setHelpHandler(HelpHandler handler)
@@ -228,22 +225,12 @@ void LinuxPlatform::flashWindow(WindowId id, bool on)
 
 void LinuxPlatform::setApplicationTitle(const std::string& title)
 {
-    if (title == m_title)
-        return;
     m_title = title;
-    applyIconName();
-    emit applicationTitleChanged(decodeText(m_title));
 }
 
 std::string LinuxPlatform::applicationTitle() const
 {
     return m_title;
-}
-
-void LinuxPlatform::applyIconName()
-{
-    if (QWidget* main = window(WindowId::Main))
-        setX11IconName(main->windowHandle(), decodeText(m_title));
 }
 
 SoundOutput& LinuxPlatform::sound()
@@ -341,9 +328,6 @@ bool LinuxPlatform::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
         readLocale();
         emit regionalSettingsChanged();
-    } else if (event->type() == QEvent::Show && watched == window(WindowId::Main)) {
-        // Whatever the window system did at mapping, the icon name is ours.
-        applyIconName();
     }
     return QObject::eventFilter(watched, event);
 }

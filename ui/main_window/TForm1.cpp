@@ -12,6 +12,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/qt/WindowPlacement.h"
+#include "platform/qt/X11PropertyWatch.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/CountDwn/TF_CountDown.h"
@@ -80,6 +81,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     , m_platform{platform}
     , m_engine{platform, *this}
     , m_caption{u"Kronalo"_s}
+    , m_applicationTitle{u"Kronalo"_s}
 {
     setObjectName(u"Form1"_s);
     // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
@@ -98,6 +100,9 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     // Created without waiting for the window manager's frame: the window is
     // placed again by its outer size just before it is first shown.
     m_placement = new WindowPlacement(*this, WindowPlacement::FrameWait::AtShow);
+    m_propertyWatch = new X11PropertyWatch(*this);
+    // Qt writes the icon name to the native window, which exists from here on.
+    setWindowIconText(m_applicationTitle);
 
     guarded(m_platform, this, [this] { m_engine.FormCreate(); });
 }
@@ -217,11 +222,6 @@ void TForm1::followHeartbeat()
     Timer1->start(static_cast<int>(delay));
 }
 
-void TForm1::applicationTitleChanged()
-{
-    updateWindowTitle();
-}
-
 void TForm1::regionalSettingsChanged()
 {
     guarded(m_platform, this, [this] { m_engine.refreshRegionalSettings(); });
@@ -312,6 +312,9 @@ void TForm1::BitBtn4Click()
 
 void TForm1::Timer1Timer()
 {
+    // Once the window manager has framed the window, Qt has all it needs from it.
+    if (isVisible() && frameGeometry() != geometry())
+        m_propertyWatch->start();
     runAndAnnounce(true, [this] { m_engine.Timer1Timer(); });
 }
 
@@ -364,11 +367,20 @@ void TForm1::setCaption(const std::string& text)
     updateWindowTitle();
 }
 
+void TForm1::setApplicationTitle(const std::string& text)
+{
+    m_applicationTitle = shownText(text);
+    // Qt writes _NET_WM_ICON_NAME, the icon name every taskbar of today reads,
+    // and only when it changed.
+    setWindowIconText(m_applicationTitle);
+    updateWindowTitle();
+}
+
 void TForm1::updateWindowTitle()
 {
     // A desktop shows the minimised program by the application title, as a taskbar would.
     if (windowState() & Qt::WindowMinimized)
-        setWindowTitle(shownText(m_platform.applicationTitle()));
+        setWindowTitle(m_applicationTitle);
     else
         setWindowTitle(m_caption);
 }

@@ -25,6 +25,7 @@ class TF_Mes;
 class TF_CountDown;
 class TF_AddMes;
 class WindowPlacement;
+class X11PropertyWatch;
 
 class TForm1 final : public QWidget, public MainView {
     Q_OBJECT
@@ -49,8 +50,6 @@ public:
     // engine's next moment, and is set again after every tick and every handler.
     void startHeartbeat();
 
-    // The platform's application title changed: the title shown while minimised follows it.
-    void applicationTitleChanged();
     // The desktop changed its regional settings.
     void regionalSettingsChanged();
 
@@ -68,6 +67,7 @@ public:
 
     // MainView.
     void setCaption(const std::string& text) override;
+    void setApplicationTitle(const std::string& text) override;
     void setElapsedText(const std::string& text) override;
     void setElapsedFontColor(TColor color) override;
     TColor elapsedFontColor() const override;
@@ -137,10 +137,13 @@ private:
     TF_AddMes* m_addMes = nullptr;
 
     QString m_caption;
+    QString m_applicationTitle;
     TColor m_panelColor = clGreen;
     TColor m_elapsedFontColor = clBlack;
     // Places the window by its outer frame; a child of this window.
     WindowPlacement* m_placement = nullptr;
+    // Its title and icon name change every tick; what the desktop answers must not wake us.
+    X11PropertyWatch* m_propertyWatch = nullptr;
     // The alarm fired while timing runs on: part of the window's name until timing stops.
     bool m_timeOver = false;
     bool m_heartbeatStarted = false;

@@ -294,11 +294,12 @@ void TestMainWindow::titleWhileMinimisedIsTheApplicationTitle()
 {
     Fixture f;
     f.form->setCaption("Kronalo[9:00:00]");
-    f.platform.appTitle = "KRN:00:00'05\"00";
+    f.form->setApplicationTitle("KRN:00:00'05\"00");
+    QCOMPARE(f.form->windowTitle(), u"Kronalo[9:00:00]"_s);
+    QCOMPARE(f.form->windowIconText(), u"KRN:00:00'05\"00"_s);
     f.form->setWindowState(Qt::WindowMinimized);
     QCOMPARE(f.form->windowTitle(), u"KRN:00:00'05\"00"_s);
-    f.platform.appTitle = "KRN:00:00'05\"10";
-    f.form->applicationTitleChanged();
+    f.form->setApplicationTitle("KRN:00:00'05\"10");
     QCOMPARE(f.form->windowTitle(), u"KRN:00:00'05\"10"_s);
     f.form->setWindowState(Qt::WindowNoState);
     QCOMPARE(f.form->windowTitle(), u"Kronalo[9:00:00]"_s);
