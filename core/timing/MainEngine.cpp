@@ -737,4 +737,11 @@ NoticeBlink NoticeEvents::nextNoticeBlink(TColor labelFontColor)
     return {clBlack, clBtnFace, false};
 }
 
+NoticeBlink NoticeEvents::noticeBlinkAfter(std::uint64_t halves)
+{
+    if (halves == 0)
+        return {clWindowText, clBtnFace, false};
+    return nextNoticeBlink(halves % 2 == 0 ? clBlack : clWindowText);
+}
+
 } // namespace kronalo

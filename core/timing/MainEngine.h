@@ -52,6 +52,10 @@ public:
     virtual void noticeActivate() = 0; // made topmost, the alarm sound looped from its start
     virtual void noticeOk() = 0;       // sound stopped (the caller hides the notice)
     static NoticeBlink nextNoticeBlink(TColor labelFontColor);
+    // The blink runs free from the notice's creation, one half every kNoticeBlinkMs:
+    // the colours it shows after that many halves (none yet: the window-text colour).
+    static NoticeBlink noticeBlinkAfter(std::uint64_t halves);
+    static constexpr std::uint32_t kNoticeBlinkMs = 500;
 
 protected:
     ~NoticeEvents() = default;
