@@ -42,6 +42,8 @@ KRONALO_TEST_PACKAGES=(
     # session bus, window and screen tools, the metadata checkers
     xvfb xdotool wmctrl openbox x11-utils
     pulseaudio pulseaudio-utils imagemagick dbus-daemon
+    # libdbus's autolaunch of a bus (dbus-launch), which a start without a bus must not wait for
+    dbus-x11
     desktop-file-utils appstream python3
     # how a desktop starts programs: gapplication, and GTK's launcher with its
     # startup notification, watched on the X root window through python3-xlib
