@@ -41,8 +41,6 @@ namespace {
 
 constexpr int kClientWidth = 394;
 constexpr int kClientHeight = 382;
-constexpr int kHelpBasicPage = 18;
-constexpr int kHelpChimePage = 19;
 constexpr int kListItemHeight = 12;
 
 class RowHeightDelegate final : public QStyledItemDelegate {
