@@ -212,11 +212,11 @@ void TestSettingsDialog::controls_data()
 
     row(dlg, "GroupBox1", "TabSheet1", {16, 21, 345, 204}, u"Kronalo"_s);
     row(dlg, "CheckBox1", "GroupBox1", {8, 16, 129, 17}, u"アラームを使用する"_s);
-    row(dlg, "SpinEdit1", "GroupBox1", {24, 96, 41, 21}, {});
-    row(dlg, "SpinEdit2", "GroupBox1", {64, 96, 41, 21}, {});
-    row(dlg, "SpinEdit3", "GroupBox1", {104, 96, 41, 21}, {});
+    row(dlg, "SpinEdit1", "GroupBox1", {24, 96, 38, 21}, {});
+    row(dlg, "SpinEdit2", "GroupBox1", {64, 96, 38, 21}, {});
+    row(dlg, "SpinEdit3", "GroupBox1", {104, 96, 38, 21}, {});
     row(dlg, "CheckBox2", "GroupBox1", {16, 40, 105, 17}, u"強制的に止める"_s);
-    row(dlg, "ED_Alarm", "GroupBox1", {40, 125, 297, 20}, {});
+    row(dlg, "ED_Alarm", "GroupBox1", {42, 125, 295, 20}, {});
     row(dlg, "BTN_wvAlarm", "GroupBox1", {128, 152, 49, 33}, u"参照"_s);
     row(dlg, "BitBtn2", "GroupBox1", {184, 152, 33, 33}, {});
     row(dlg, "SE_CountDown", "GroupBox1", {160, 96, 41, 21}, {});
@@ -225,16 +225,16 @@ void TestSettingsDialog::controls_data()
     row(dlg, "Label2", "GroupBox1", {64, 80, 18, 12}, u"分："_s);
     row(dlg, "Label3", "GroupBox1", {104, 80, 18, 12}, u"秒："_s);
     row(dlg, "Label6", "GroupBox1", {160, 80, 30, 12}, u"秒前："_s);
-    row(dlg, "Label5", "GroupBox1", {8, 125, 27, 12}, u"Wave"_s);
+    row(dlg, "Label5", "GroupBox1", {8, 125, 31, 12}, u"Wave"_s);
     row(dlg, "GroupBox3", "TabSheet1", {16, 232, 345, 65}, u"色"_s);
-    row(dlg, "Label8", "GroupBox3", {8, 16, 24, 12}, u"背景"_s);
-    row(dlg, "Panel1", "GroupBox3", {40, 16, 65, 17}, {});
-    row(dlg, "Label9", "GroupBox3", {128, 16, 24, 12}, u"文字"_s);
-    row(dlg, "Panel2", "GroupBox3", {160, 16, 65, 17}, {});
-    row(dlg, "Label11", "GroupBox3", {8, 40, 24, 12}, u"警告"_s);
-    row(dlg, "Panel4", "GroupBox3", {40, 40, 65, 17}, {});
-    row(dlg, "Label10", "GroupBox3", {128, 40, 24, 12}, u"時報"_s);
-    row(dlg, "Panel3", "GroupBox3", {160, 40, 65, 17}, {});
+    row(dlg, "Label8", "GroupBox3", {8, 20, 24, 12}, u"背景"_s);
+    row(dlg, "Panel1", "GroupBox3", {40, 20, 65, 17}, {});
+    row(dlg, "Label9", "GroupBox3", {128, 20, 24, 12}, u"文字"_s);
+    row(dlg, "Panel2", "GroupBox3", {160, 20, 65, 17}, {});
+    row(dlg, "Label11", "GroupBox3", {8, 44, 24, 12}, u"警告"_s);
+    row(dlg, "Panel4", "GroupBox3", {40, 44, 65, 17}, {});
+    row(dlg, "Label10", "GroupBox3", {128, 44, 24, 12}, u"時報"_s);
+    row(dlg, "Panel3", "GroupBox3", {160, 44, 65, 17}, {});
 
     row(dlg, "GroupBox2", "TabSheet2", {8, 21, 353, 196}, u"チャイム"_s);
     row(dlg, "CHK_Chime", "GroupBox2", {16, 16, 113, 17}, u"チャイムを鳴らす"_s);
