@@ -192,7 +192,7 @@ void TAlarmSetDlg::buildBasicPage()
     GroupBox1 = make<QGroupBox>(TabSheet1, u"GroupBox1"_s, {16, 21, 345, 204}, u"Kronalo"_s);
     // Group boxes are named for the ear by what they hold; their captions stay as drawn.
     GroupBox1->setAccessibleName(u"アラームとカウントダウン"_s);
-    CheckBox1 = makeCheckBox(GroupBox1, u"CheckBox1"_s, u"アラームを使用する"_s, {8, 16, 129, 17});
+    CheckBox1 = makeCheckBox(GroupBox1, u"CheckBox1"_s, u"アラームを使用する"_s, {8, 20, 129, 17});
     // Drawn in the IPA fonts, wider than the design's: the three duration
     // fields are 3 px narrower so they no longer overlap, the "Wave" caption
     // 4 px wider with its field 2 px further right, and the colour rows 4 px
@@ -213,7 +213,7 @@ void TAlarmSetDlg::buildBasicPage()
     SE_CountDown = make<SpinEdit>(GroupBox1, u"SE_CountDown"_s, {160, 96, 41, 21}, m_platform);
     SE_CountDown->setAccessibleName(u"開始前の秒数"_s);
     SE_CountDown->setRange(0, 10);
-    CheckBox3 = makeCheckBox(GroupBox1, u"CheckBox3"_s, u"最小化で実行"_s, {160, 16, 97, 17});
+    CheckBox3 = makeCheckBox(GroupBox1, u"CheckBox3"_s, u"最小化で実行"_s, {160, 20, 97, 17});
     captionFor(makeLabel(GroupBox1, u"Label1"_s, u"時："_s, {24, 80, 18, 12}), SpinEdit1);
     captionFor(makeLabel(GroupBox1, u"Label2"_s, u"分："_s, {64, 80, 18, 12}), SpinEdit2);
     captionFor(makeLabel(GroupBox1, u"Label3"_s, u"秒："_s, {104, 80, 18, 12}), SpinEdit3);
@@ -256,7 +256,7 @@ void TAlarmSetDlg::buildChimePage()
     PageControl1->addTab(TabSheet2, u"チャイム"_s);
 
     GroupBox2 = make<QGroupBox>(TabSheet2, u"GroupBox2"_s, {8, 21, 353, 196}, u"チャイム"_s);
-    CHK_Chime = makeCheckBox(GroupBox2, u"CHK_Chime"_s, u"チャイムを鳴らす"_s, {16, 16, 113, 17});
+    CHK_Chime = makeCheckBox(GroupBox2, u"CHK_Chime"_s, u"チャイムを鳴らす"_s, {16, 20, 113, 17});
     ListBox1 = make<QListWidget>(GroupBox2, u"ListBox1"_s, {64, 72, 217, 113});
     ListBox1->setAccessibleName(u"チャイムの一覧"_s);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);

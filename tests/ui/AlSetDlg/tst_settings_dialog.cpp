@@ -211,7 +211,7 @@ void TestSettingsDialog::controls_data()
     row(dlg, "Button2", "AlarmSetDlg", {304, 352, 75, 25}, u"ヘルプ"_s);
 
     row(dlg, "GroupBox1", "TabSheet1", {16, 21, 345, 204}, u"Kronalo"_s);
-    row(dlg, "CheckBox1", "GroupBox1", {8, 16, 129, 17}, u"アラームを使用する"_s);
+    row(dlg, "CheckBox1", "GroupBox1", {8, 20, 129, 17}, u"アラームを使用する"_s);
     row(dlg, "SpinEdit1", "GroupBox1", {24, 96, 38, 21}, {});
     row(dlg, "SpinEdit2", "GroupBox1", {64, 96, 38, 21}, {});
     row(dlg, "SpinEdit3", "GroupBox1", {104, 96, 38, 21}, {});
@@ -220,7 +220,7 @@ void TestSettingsDialog::controls_data()
     row(dlg, "BTN_wvAlarm", "GroupBox1", {128, 152, 49, 33}, u"参照"_s);
     row(dlg, "BitBtn2", "GroupBox1", {184, 152, 33, 33}, {});
     row(dlg, "SE_CountDown", "GroupBox1", {160, 96, 41, 21}, {});
-    row(dlg, "CheckBox3", "GroupBox1", {160, 16, 97, 17}, u"最小化で実行"_s);
+    row(dlg, "CheckBox3", "GroupBox1", {160, 20, 97, 17}, u"最小化で実行"_s);
     row(dlg, "Label1", "GroupBox1", {24, 80, 18, 12}, u"時："_s);
     row(dlg, "Label2", "GroupBox1", {64, 80, 18, 12}, u"分："_s);
     row(dlg, "Label3", "GroupBox1", {104, 80, 18, 12}, u"秒："_s);
@@ -237,7 +237,7 @@ void TestSettingsDialog::controls_data()
     row(dlg, "Panel3", "GroupBox3", {160, 44, 65, 17}, {});
 
     row(dlg, "GroupBox2", "TabSheet2", {8, 21, 353, 196}, u"チャイム"_s);
-    row(dlg, "CHK_Chime", "GroupBox2", {16, 16, 113, 17}, u"チャイムを鳴らす"_s);
+    row(dlg, "CHK_Chime", "GroupBox2", {16, 20, 113, 17}, u"チャイムを鳴らす"_s);
     row(dlg, "ListBox1", "GroupBox2", {64, 72, 217, 113}, {});
     row(dlg, "ed_DataFile", "GroupBox2", {64, 40, 217, 20}, {});
     row(dlg, "Button1", "GroupBox2", {288, 40, 57, 25}, u"参照..."_s);
