@@ -63,9 +63,9 @@ std::uint64_t monotonicMs()
     return static_cast<std::uint64_t>(now.tv_sec) * 1000U + static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
 }
 
-// How often the zone is looked at: a change shows within this, and a tick costs
-// no file look-up.
-constexpr std::uint64_t kZoneCheckMs = 1000;
+// How often at most the zone is looked at: a timing tick costs no file look-up
+// mostly, and an idle heartbeat, a tick a second, looks at every tick.
+constexpr std::uint64_t kZoneCheckMs = 500;
 
 } // namespace
 
