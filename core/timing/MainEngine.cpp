@@ -81,7 +81,7 @@ void MainEngine::FormCreate()
         loadFailure = std::current_exception();
     }
 
-    m_state.BackColor = m_view.panelColor();
+    m_state.BackColor = m_state.PanelColor;
     m_state.FlashRestoreColor = m_state.BackColor;
 
     m_view.setAlarmLabelVisible(m_state.AlarmArmed);
@@ -131,6 +131,7 @@ void MainEngine::StopTiming()
     // The value of the last tick, not a fresh reading: the display already shows it.
     m_state.AccumulatedMs = m_state.ElapsedMs;
     m_state.Running = false;
+    m_state.TimeOver = false;
     m_view.setStartCaption("Start");
     m_platform.setApplicationTitle(kAppTitle);
     m_view.setResetEnabled(true);
@@ -156,7 +157,7 @@ void MainEngine::btn_ResetClick()
     m_state.ElapsedMs = 0;
     m_state.AccumulatedMs = 0;
     m_view.setElapsedText(FormatElapsed(0));
-    m_view.setPanelColor(m_state.BackColor);
+    showPanelColor(m_state.BackColor);
     m_state.AlarmArmed = m_view.alarmBoxChecked();
 }
 
@@ -217,8 +218,8 @@ void MainEngine::countdownDuty()
 void MainEngine::ChimeDuty()
 {
     // The flash ends one second after the scheduled time, not after now.
-    m_state.FlashRestoreColor = m_view.panelColor();
-    m_view.setPanelColor(m_state.ChimeColor);
+    m_state.FlashRestoreColor = m_state.PanelColor;
+    showPanelColor(m_state.ChimeColor);
     m_state.FlashEndTime = timeOfDayAfter(m_state.NextChimeTime, 1000);
     m_state.FlashStartTime = m_state.NextChimeTime;
     m_state.Flashing = true;
@@ -261,17 +262,18 @@ bool MainEngine::flashExpired(double now) const
 
 void MainEngine::flashExpiryDuty()
 {
-    m_view.setPanelColor(m_state.FlashRestoreColor);
+    showPanelColor(m_state.FlashRestoreColor);
     m_state.Flashing = false;
 }
 
 void MainEngine::alarmDuty()
 {
-    m_view.setPanelColor(m_state.AlarmColor);
+    showPanelColor(m_state.AlarmColor);
     m_platform.setApplicationTitle(kTimeOverTitle);
     if (m_state.AlarmWave.empty())
         m_platform.beep(BeepKind::Question);
     m_state.AlarmArmed = false;
+    m_state.TimeOver = m_state.Running; // a forced stop clears it again
     if (m_view.forceStopBoxChecked()) {
         m_platform.bringToFront();
         if (m_platform.restoreApplication())
@@ -283,10 +285,23 @@ void MainEngine::alarmDuty()
 
 // ---------------------------------------------------------------- flash
 
+void MainEngine::showPanelColor(TColor color)
+{
+    m_state.PanelColor = color;
+    m_view.setPanelColor(color);
+}
+
+void MainEngine::showFontColor(TColor color)
+{
+    m_state.FontColor = color;
+    m_view.setElapsedFontColor(color);
+    m_view.setLabelFontColor(color);
+}
+
 void MainEngine::BeginFlash(TColor color, int seconds, int milliseconds)
 {
-    m_state.FlashRestoreColor = m_view.panelColor();
-    m_view.setPanelColor(color);
+    m_state.FlashRestoreColor = m_state.PanelColor;
+    showPanelColor(color);
     const double now = m_platform.timeOfDay();
     m_state.FlashEndTime = timeOfDayAfter(now, seconds * 1000LL + milliseconds);
     m_state.FlashStartTime = now;
@@ -389,12 +404,11 @@ void MainEngine::LoadSettings()
     m_state.DataFile = values.text(SettingId::DataFile);
     m_state.CountdownSeconds = *values.integer(SettingId::CountDown);
 
-    m_view.setPanelColor(values.color(SettingId::BackColor));
-    m_view.setElapsedFontColor(values.color(SettingId::FontColor));
+    showPanelColor(values.color(SettingId::BackColor));
+    showFontColor(values.color(SettingId::FontColor));
     m_state.AlarmColor = values.color(SettingId::AlarmColor);
     m_state.ChimeColor = values.color(SettingId::ChimeColor);
 
-    m_view.setLabelFontColor(m_view.elapsedFontColor());
     m_state.CountdownLeft = m_state.CountdownSeconds;
 
     if (m_state.DataFile.empty())
@@ -422,7 +436,7 @@ void MainEngine::SaveSettings()
     values.setText(SettingId::DataFile, m_state.DataFile);
     values.setInteger(SettingId::CountDown, m_state.CountdownSeconds);
     values.setColor(SettingId::BackColor, m_state.BackColor);
-    values.setColor(SettingId::FontColor, m_view.elapsedFontColor());
+    values.setColor(SettingId::FontColor, m_state.FontColor);
     values.setColor(SettingId::AlarmColor, m_state.AlarmColor);
     values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
     writeSettings(doc, values);
@@ -593,13 +607,12 @@ void MainEngine::confirmSettings(const DialogValues& values)
     if (writeBackChimeList(previousDataFile, listEdited))
         selectFailure = nullptr;
 
-    m_view.setPanelColor(values.backColor);
-    m_view.setElapsedFontColor(values.fontColor);
-    m_state.BackColor = m_view.panelColor();
+    showPanelColor(values.backColor);
+    showFontColor(values.fontColor);
+    m_state.BackColor = m_state.PanelColor;
     m_state.FlashRestoreColor = m_state.BackColor; // a running flash ends on the new background
     m_state.AlarmColor = values.alarmColor;
     m_state.ChimeColor = values.chimeColor;
-    m_view.setLabelFontColor(m_view.elapsedFontColor());
 
     if (selectFailure)
         std::rethrow_exception(selectFailure);

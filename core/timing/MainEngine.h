@@ -138,6 +138,9 @@ private:
     WindowPos cornerPlace(int outerWidth, int outerHeight) const;
     // Moves the window from pos to the stored place, and where it can be reached.
     void placeAsStored(const StoredPlace& stored, WindowPos pos);
+    // Panel1's colour, and the text colour of L_SWT and the two labels: kept in the state and shown.
+    void showPanelColor(TColor color);
+    void showFontColor(TColor color);
     void countdownDuty();
     void ChimeDuty();
     void flashExpiryDuty();

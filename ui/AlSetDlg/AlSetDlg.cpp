@@ -332,8 +332,7 @@ void TAlarmSetDlg::FormShow()
     disableRowButtons();
     CheckBox3->setChecked(state.RunMinimized);
     Panel1->setColor(state.BackColor);
-    if (m_fontColorSource)
-        Panel2->setColor(m_fontColorSource());
+    Panel2->setColor(state.FontColor);
     Panel3->setColor(state.ChimeColor);
     Panel4->setColor(state.AlarmColor);
     SE_CountDown->setValue(state.CountdownSeconds);
