@@ -9,9 +9,6 @@
 #include "core/Failure.h"
 #include "core/chimes/TimeText.h"
 #include "core/io/AtomicFile.h"
-#include "core/settings/IniFile.h"
-#include "core/settings/PathRule.h"
-#include "core/settings/SettingKeys.h"
 #include "core/timing/FormatElapsed.h"
 #include "core/timing/WindowReach.h"
 
@@ -365,14 +362,20 @@ void MainEngine::outerSizeKnown()
 
 // ---------------------------------------------------------------- settings file
 
+SettingsFile& MainEngine::settingsFile()
+{
+    if (!m_settingsFile) {
+        m_settingsFile.emplace(chooseSettingsLocation(m_platform.executablePath(), systemPathProbe(),
+                                                      m_platform.environmentVariable("XDG_CONFIG_HOME"),
+                                                      m_platform.environmentVariable("HOME")),
+                               [this](std::string_view bytes) { return m_platform.textAsShown(bytes); });
+    }
+    return *m_settingsFile;
+}
+
 const SettingsLocation& MainEngine::settingsLocation()
 {
-    if (!m_settingsLocation) {
-        m_settingsLocation = chooseSettingsLocation(m_platform.executablePath(), systemPathProbe(),
-                                                    m_platform.environmentVariable("XDG_CONFIG_HOME"),
-                                                    m_platform.environmentVariable("HOME"));
-    }
-    return *m_settingsLocation;
+    return settingsFile().location();
 }
 
 std::string MainEngine::settingsPath()
@@ -387,69 +390,29 @@ std::string MainEngine::defaultDataFilePath()
 
 void MainEngine::LoadSettings()
 {
-    const std::string path = settingsPath();
-    if (!io::isExistingFile(path))
+    const std::optional<SettingValues> values = settingsFile().load();
+    if (!values)
         return;
-    // One read of the file serves all eleven keys.
-    const SettingValues values = readSettings(IniDocument::parse(io::readWholeFile(path).value_or(std::string())));
+    applySettings(*values, m_state);
 
     // The layout first: it moves the window, and a stored position then overrides that.
-    m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
     ApplyLayout();
-    m_storedPlace = StoredPlace{values.integer(SettingId::Top), values.integer(SettingId::Left)};
+    m_storedPlace = StoredPlace{values->integer(SettingId::Top), values->integer(SettingId::Left)};
     placeAsStored(*m_storedPlace, m_view.windowPos());
 
-    m_state.ChimeWave = values.text(SettingId::ChimeWave);
-    m_state.AlarmWave = values.text(SettingId::AlarmWave);
-    m_state.DataFile = values.text(SettingId::DataFile);
-    m_state.CountdownSeconds = *values.integer(SettingId::CountDown);
-
-    showPanelColor(values.color(SettingId::BackColor));
-    showFontColor(values.color(SettingId::FontColor));
-    m_state.AlarmColor = values.color(SettingId::AlarmColor);
-    m_state.ChimeColor = values.color(SettingId::ChimeColor);
-
+    // The stored background is what the panel shows; the start-up takes it from there.
+    showPanelColor(m_state.BackColor);
+    showFontColor(m_state.FontColor);
     m_state.CountdownLeft = m_state.CountdownSeconds;
-
-    if (m_state.DataFile.empty())
-        m_state.DataFile = defaultDataFilePath();
 }
 
 void MainEngine::SaveSettings()
 {
-    const std::string path = settingsPath();
-    std::string bytes;
-    if (io::isExistingFile(path)) {
-        auto read = io::readWholeFile(path);
-        if (!read)
-            return; // a file we cannot read is never replaced by one without its other lines
-        bytes = std::move(*read);
-    }
-    IniDocument doc = IniDocument::parse(bytes);
+    SettingValues values = settingsOf(m_state);
     const WindowPos pos = m_view.windowPos();
-    SettingValues values;
     values.setInteger(SettingId::Top, pos.top);
     values.setInteger(SettingId::Left, pos.left);
-    values.setInteger(SettingId::Mini, m_state.MiniMode ? 1 : 0);
-    values.setText(SettingId::ChimeWave, m_state.ChimeWave);
-    values.setText(SettingId::AlarmWave, m_state.AlarmWave);
-    values.setText(SettingId::DataFile, m_state.DataFile);
-    values.setInteger(SettingId::CountDown, m_state.CountdownSeconds);
-    values.setColor(SettingId::BackColor, m_state.BackColor);
-    values.setColor(SettingId::FontColor, m_state.FontColor);
-    values.setColor(SettingId::AlarmColor, m_state.AlarmColor);
-    values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
-    writeSettings(doc, values);
-    // Without a place of its own (no home folder) nothing is written, not even
-    // where root's rights would let it, such as beside an installed program.
-    if (!settingsLocation().writable)
-        return;
-    try {
-        makeSettingsFolder(settingsLocation());
-        IniFile(path).store(doc);
-    } catch (const std::exception&) {
-        // A settings file that cannot be written is given up silently; closing goes on.
-    }
+    settingsFile().save(values);
 }
 
 // ---------------------------------------------------------------- chimes

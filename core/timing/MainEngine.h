@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/timing/AppNames.h"
 #include "core/timing/MainState.h"
@@ -91,7 +92,8 @@ public:
     void ApplyLayout();
     void BitBtn3Click();
 
-    // Settings file.
+    // Settings file: the values the file gives go to their fields of the state
+    // (SettingKeys.h) and the window's place; SettingsFile reads and writes the file.
     void LoadSettings();
     void SaveSettings();
     std::string settingsPath();
@@ -138,6 +140,7 @@ private:
     WindowPos cornerPlace(int outerWidth, int outerHeight) const;
     // Moves the window from pos to the stored place, and where it can be reached.
     void placeAsStored(const StoredPlace& stored, WindowPos pos);
+    SettingsFile& settingsFile();
     // Panel1's colour, and the text colour of L_SWT and the two labels: kept in the state and shown.
     void showPanelColor(TColor color);
     void showFontColor(TColor color);
@@ -163,7 +166,8 @@ private:
     RegionalSettings m_regional;
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
-    std::optional<SettingsLocation> m_settingsLocation;
+    // Made with the settings' place, the first time it is asked for.
+    std::optional<SettingsFile> m_settingsFile;
     std::optional<StoredPlace> m_storedPlace;         // set when the settings file was read
     std::string m_refusedDataFile;                    // a data file this run could not read, or no chime list
     std::uint64_t m_syncedDigest = entriesDigest({}); // the entries as the data file last held them

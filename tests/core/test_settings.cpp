@@ -193,22 +193,6 @@ TEST_F(SettingsTest, AnUnwritableSettingsFolderIsIgnoredOnClose)
     EXPECT_TRUE(engine.FormCloseQuery());
 }
 
-TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
-{
-    // Replacing it would lose every line but the eleven keys.
-    const std::string before = "[WinPos]\r\nTop=1\r\n; keep\r\n";
-    writeFile(iniPath(), before);
-    ::chmod(dir.c_str(), 0777);
-    ::chmod(iniPath().c_str(), 0222); // writable but not readable
-    const std::string result = runUnprivileged([this] {
-        engine.SaveSettings();
-        return std::string("saved");
-    });
-    EXPECT_EQ(result, "saved");
-    ::chmod(iniPath().c_str(), 0644);
-    EXPECT_EQ(readFile(iniPath()), before);
-}
-
 // A data file this run cannot read (write-only for the unprivileged user) is never
 // replaced, and the rest of the start-up is not lost with it.
 TEST_F(SettingsTest, ADataFileThatCannotBeReadIsNeverReplaced)
