@@ -2,9 +2,7 @@
 #include "core/timing/MainEngine.h"
 
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/Failure.h"
 #include "core/chimes/TimeText.h"
@@ -424,70 +422,12 @@ std::string MainEngine::dataFilePath()
 
 void MainEngine::LoadChimeList()
 {
-    if (io::isExistingFile(m_state.DataFile))
-        m_state.ChimeList = readDataFile(m_state.DataFile);
-    if (dataFileRefused())
-        m_refusedDataFile.clear();
-    markSynced();
-}
-
-bool MainEngine::listChanged() const
-{
-    return entriesDigest(m_state.ChimeList) != m_syncedDigest;
-}
-
-void MainEngine::markSynced()
-{
-    m_syncedDigest = entriesDigest(m_state.ChimeList);
-}
-
-ChimeList MainEngine::readDataFile(const std::string& path)
-{
-    try {
-        return readChimeFile(path);
-    } catch (...) {
-        m_refusedDataFile = path; // reported now, and never written by this run
-        throw;
-    }
-}
-
-bool MainEngine::dataFileRefused()
-{
-    if (m_refusedDataFile.empty())
-        return false;
-    const std::string path = dataFilePath();
-    return m_refusedDataFile == path || io::isSameFile(m_refusedDataFile, path);
-}
-
-void MainEngine::syncDataFile(const std::string& path)
-{
-    // What the file holds now: another program may have changed it, or made it
-    // something that is no chime list.
-    if (!sameEntries(readDataFile(path), m_state.ChimeList))
-        writeChimeFile(path, m_state.ChimeList);
-    markSynced();
-}
-
-void MainEngine::createDataFile(const std::string& path)
-{
-    // Only where nothing is: a folder, a device or a dangling link is not replaced.
-    std::error_code error;
-    if (path.empty() || std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
-        throw Failure(kCannotCreateMessage, path);
-    if (path == defaultDataFilePath())
-        makeSettingsFolder(settingsLocation());
-    writeChimeFile(path, m_state.ChimeList);
-    markSynced();
+    m_chimeFile.load(m_state.DataFile, m_state.ChimeList);
 }
 
 void MainEngine::SaveChimeList()
 {
-    // Nothing this run changed, or entries it never read and must not replace.
-    if (!listChanged() || dataFileRefused())
-        return;
-    const std::string path = dataFilePath();
-    if (io::isExistingFile(path))
-        syncDataFile(path);
+    m_chimeFile.save(dataFilePath(), m_state.ChimeList);
 }
 
 void MainEngine::SortChimeList()
@@ -584,7 +524,7 @@ void MainEngine::confirmSettings(const DialogValues& values)
 bool MainEngine::writeBackChimeList(const std::string& previousDataFile, bool listEdited)
 {
     const std::string path = dataFilePath();
-    if (dataFileRefused()) {
+    if (m_chimeFile.refused(path)) {
         // The edits cannot go where the user meant them to, and must not replace
         // entries never read: say so. An unchanged list has nothing to save.
         if (listEdited)
@@ -593,28 +533,29 @@ bool MainEngine::writeBackChimeList(const std::string& previousDataFile, bool li
     }
     if (!io::isExistingFile(path)) {
         // Edits made where no data file is yet (a first run) are kept in a new one.
-        if (listEdited)
-            createDataFile(path);
+        if (listEdited) {
+            if (path == defaultDataFilePath())
+                makeSettingsFolder(settingsLocation());
+            m_chimeFile.create(path, m_state.ChimeList);
+        }
         return false;
     }
     const bool otherFile = path != previousDataFile && !io::isSameFile(path, previousDataFile);
     if (!otherFile) {
-        if (listChanged())
-            syncDataFile(path);
+        if (m_chimeFile.changed(m_state.ChimeList))
+            m_chimeFile.sync(path, m_state.ChimeList);
         return false;
     }
     // Read before asking: a file that is no chime list is neither offered for
     // replacement nor taken as one.
-    ChimeList held = readDataFile(path);
+    ChimeList held = m_chimeFile.read(path);
     if (m_view.askYesNo(kOverwriteQuestion, path)) {
-        if (!sameEntries(held, m_state.ChimeList))
-            writeChimeFile(path, m_state.ChimeList);
-        markSynced();
+        m_chimeFile.replace(path, held, m_state.ChimeList);
         return false;
     }
     // Kept, and taken as the chime list as a start-up would take it.
     m_state.ChimeList = std::move(held);
-    markSynced();
+    m_chimeFile.markSynced(m_state.ChimeList);
     SortChimeList();
     chooseNextChimeAgain();
     return true;

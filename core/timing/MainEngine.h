@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/chimes/ChimeFileSync.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/timing/AppNames.h"
@@ -102,11 +103,10 @@ public:
     // environment the first time it is asked for (while the window is created).
     const SettingsLocation& settingsLocation();
 
-    // Chime list and scheduler. A data file that this run could not read, or
-    // that is no chime list, is never written by it: saving passes it over. The
-    // list is written back only when this run changed it and the file holds
-    // other entries, so a file nobody changed keeps its bytes and its edits by
-    // other programs.
+    // Chime list and scheduler. ChimeFileSync keeps the data file in step: a file
+    // that this run could not read, or that is no chime list, is never written
+    // by it, and the list is written back only when this run changed it and the
+    // file holds other entries.
     void LoadChimeList();
     void SaveChimeList();
     void SortChimeList();
@@ -152,12 +152,6 @@ private:
     void showNextChime(bool afterLast);
     void followTimeZone();
     void chooseNextChimeAgain();
-    bool dataFileRefused();
-    bool listChanged() const;
-    void markSynced();
-    ChimeList readDataFile(const std::string& path);
-    void syncDataFile(const std::string& path);
-    void createDataFile(const std::string& path);
     bool writeBackChimeList(const std::string& previousDataFile, bool listEdited);
 
     Platform& m_platform;
@@ -168,11 +162,10 @@ private:
     std::string m_captionBuffer; // reused every tick
     // Made with the settings' place, the first time it is asked for.
     std::optional<SettingsFile> m_settingsFile;
-    std::optional<StoredPlace> m_storedPlace;         // set when the settings file was read
-    std::string m_refusedDataFile;                    // a data file this run could not read, or no chime list
-    std::uint64_t m_syncedDigest = entriesDigest({}); // the entries as the data file last held them
-    MessageIndex m_messages;                          // the list's messages by time text, for the chime label
-    std::uint32_t m_timeZoneChanges = 0;              // the platform's count when the next chime was chosen
+    std::optional<StoredPlace> m_storedPlace; // set when the settings file was read
+    ChimeFileSync m_chimeFile;                // what this run knows of the data file
+    MessageIndex m_messages;                  // the list's messages by time text, for the chime label
+    std::uint32_t m_timeZoneChanges = 0;      // the platform's count when the next chime was chosen
 };
 
 } // namespace kronalo
