@@ -134,6 +134,7 @@ TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* 
 {
     buildWindow();
     FormCreate();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Screen);
 }
 
 TAlarmSetDlg::~TAlarmSetDlg() = default;
@@ -308,11 +309,6 @@ void TAlarmSetDlg::FormCreate()
 int TAlarmSetDlg::Execute()
 {
     FormShow();
-    if (!m_placed) {
-        // Centred on the screen the first time; later where the user left it.
-        m_placed = true;
-        centreOnScreen(*this, m_platform);
-    }
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 

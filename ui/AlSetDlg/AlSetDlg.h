@@ -100,7 +100,6 @@ private:
     TextCompare m_compare;
     TF_AddMes* m_editor = nullptr;
     DialogValues m_values;
-    bool m_placed = false;
     QString m_lastFile;    // the file chosen last in any browse
     int m_filterIndex = 0; // the filter entry chosen last (first or second)
 
