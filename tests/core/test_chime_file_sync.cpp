@@ -75,46 +75,48 @@ TEST_P(ChimeFileSyncTest, WritesOnlyWhatChangedAndOnlyIntoAChimeList)
     EXPECT_EQ(run.failure, failure);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ChimeFileSyncTest,
-                         ::testing::Values(SyncCase{"UntouchedListLeavesTheFileByteForByte", kHandWritten,
-                                                    [](SyncRun&) {}, kHandWritten, ""},
-                                           SyncCase{"AnotherOrderIsNoChange", kHandWritten,
-                                                    [](SyncRun& run) {
-                                                        run.list = {"08:00:00=a", "09:00:00=b"};
-                                                    },
-                                                    kHandWritten, ""},
-                                           SyncCase{"AChangedListIsWrittenWithCrLf", kHandWritten,
-                                                    [](SyncRun& run) { run.list.push_back("10:00:00=c"); },
-                                                    "09:00:00=b\r\n08:00:00=a\r\n10:00:00=c\r\n", ""},
-                                           SyncCase{"AnEditTheFileAlreadyHoldsWritesNothing", kHandWritten,
-                                                    [](SyncRun& run) {
-                                                        std::ofstream(run.path, std::ios::binary) << "10:00:00=c\n"
-                                                                                                  << kHandWritten;
-                                                        run.list.push_back("10:00:00=c");
-                                                    },
-                                                    "10:00:00=c\n" + kHandWritten, ""},
-                                           SyncCase{"ASoundIsRefusedAndNeverWritten", kWaveHead,
-                                                    [](SyncRun& run) {
-                                                        EXPECT_TRUE(run.sync.refused(run.path));
-                                                        run.list = {"08:00:00=a"};
-                                                    },
-                                                    kWaveHead, "ファイル @ はチャイムのデータではありません"},
-                                           SyncCase{"ACloseWritesNoFileWhereNoneIs", std::nullopt,
-                                                    [](SyncRun& run) { run.list = {"08:00:00=a"}; }, std::nullopt, ""},
-                                           SyncCase{"CreateMakesTheFileWhereNoneIs", std::nullopt,
-                                                    [](SyncRun& run) {
-                                                        run.list = {"08:00:00=a"};
-                                                        run.sync.create(run.path, run.list);
-                                                    },
-                                                    "08:00:00=a\r\n", ""},
-                                           SyncCase{"CreateReplacesNothing", kHandWritten,
-                                                    [](SyncRun& run) {
-                                                        run.list.push_back("10:00:00=c");
-                                                        run.attempt([&run] { run.sync.create(run.path, run.list); });
-                                                        run.list = {"08:00:00=a", "09:00:00=b"};
-                                                    },
-                                                    kHandWritten, "ファイル @ を作成できません"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ChimeFileSyncTest,
+    ::testing::Values(
+        SyncCase{"UntouchedListLeavesTheFileByteForByte", kHandWritten, [](SyncRun&) {}, kHandWritten, ""},
+        SyncCase{"AnEditByAnotherProgramSurvivesARunThatDidNotTouchTheList", kHandWritten,
+                 [](SyncRun& run) { std::ofstream(run.path, std::ios::binary) << kHandWritten << "10:00:00=typed\n"; },
+                 kHandWritten + "10:00:00=typed\n", ""},
+        SyncCase{"AnotherOrderIsNoChange", kHandWritten,
+                 [](SyncRun& run) {
+                     run.list = {"08:00:00=a", "09:00:00=b"};
+                 },
+                 kHandWritten, ""},
+        SyncCase{"AChangedListIsWrittenWithCrLf", kHandWritten, [](SyncRun& run) { run.list.push_back("10:00:00=c"); },
+                 "09:00:00=b\r\n08:00:00=a\r\n10:00:00=c\r\n", ""},
+        SyncCase{"AnEditTheFileAlreadyHoldsWritesNothing", kHandWritten,
+                 [](SyncRun& run) {
+                     std::ofstream(run.path, std::ios::binary) << "10:00:00=c\n" << kHandWritten;
+                     run.list.push_back("10:00:00=c");
+                 },
+                 "10:00:00=c\n" + kHandWritten, ""},
+        SyncCase{"ASoundIsRefusedAndNeverWritten", kWaveHead,
+                 [](SyncRun& run) {
+                     EXPECT_TRUE(run.sync.refused(run.path));
+                     run.list = {"08:00:00=a"};
+                 },
+                 kWaveHead, "ファイル @ はチャイムのデータではありません"},
+        SyncCase{"ACloseWritesNoFileWhereNoneIs", std::nullopt, [](SyncRun& run) { run.list = {"08:00:00=a"}; },
+                 std::nullopt, ""},
+        SyncCase{"CreateMakesTheFileWhereNoneIs", std::nullopt,
+                 [](SyncRun& run) {
+                     run.list = {"08:00:00=a"};
+                     run.sync.create(run.path, run.list);
+                 },
+                 "08:00:00=a\r\n", ""},
+        SyncCase{"CreateReplacesNothing", kHandWritten,
+                 [](SyncRun& run) {
+                     run.list.push_back("10:00:00=c");
+                     run.attempt([&run] { run.sync.create(run.path, run.list); });
+                     run.list = {"08:00:00=a", "09:00:00=b"};
+                 },
+                 kHandWritten, "ファイル @ を作成できません"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kronalo::test
