@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's rules: elapsed time, the heartbeat and its duties (countdown,
-// chime, flash, alarm), the layouts, the settings file and the chime list. The
-// windows call these handlers and show what the engine tells them through
-// MainView; the engine reads ticks and the time of day only through Platform.
+// chime, flash, alarm), the layouts, the chime list and the settings dialog's
+// apply step. The settings file and the data file are read and written by units
+// of their own, which the engine asks. The windows call these handlers and show
+// what the engine tells them through MainView; the engine reads ticks and the
+// time of day only through Platform.
 #pragma once
 
 #include <cstdint>
