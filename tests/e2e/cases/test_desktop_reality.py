@@ -10,6 +10,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness.common import COMMAND_TIMEOUT, HarnessError, wait_until
@@ -167,17 +168,22 @@ class PlatformOptionTest(unittest.TestCase):
             (["--platform=offscreen"], True),
             (["-platform=xcb"], False),
         ]
+        started = []
         for args, runs in cases:
+            # Each on its own (no session bus to hand over to), with a configuration folder
+            # of its own: its close must leave no settings for later cases.
+            config = tempfile.mkdtemp(prefix="kronalo-config-")
+            self.addCleanup(shutil.rmtree, config, True)
+            session = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "DBUS_SESSION_BUS_ADDRESS": None,
+                       "XDG_CONFIG_HOME": config}
+            started.append((args, runs, self.enterContext(SessionProgram(session)).start(*args)))
+        # All started at once: a program still running two seconds on runs on the platform named.
+        deadline = time.monotonic() + 2
+        for args, runs, program in started:
             with self.subTest(" ".join(args)):
-                # A configuration folder of its own: its close must leave no settings for later cases.
-                config = tempfile.mkdtemp(prefix="kronalo-config-")
-                self.addCleanup(shutil.rmtree, config, True)
-                session = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "XDG_CONFIG_HOME": config}
-                program = self.enterContext(SessionProgram(session))
-                program.start(*args)
                 if runs:
                     with self.assertRaises(TimeoutError, msg=program.log()):
-                        program.wait_exit(timeout=2)
+                        program.wait_exit(timeout=max(0.0, deadline - time.monotonic()))
                 else:
                     self.assertEqual(program.wait_exit(timeout=5), 1)
                     self.assertTrue(program.log().startswith("kronalo: no display"), program.log())
