@@ -58,6 +58,7 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
     connectGuarded(m_platform, Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
+    centreOnFirstShowing(*this, m_platform, CentreArea::Desktop);
 }
 
 void TF_Mes::FormActivate()
@@ -124,10 +125,6 @@ void TF_Mes::showEvent(QShowEvent* e)
     const std::uint32_t since = m_platform.tickCount() - m_blinkOrigin;
     showBlink(NoticeEvents::noticeBlinkAfter(since / NoticeEvents::kNoticeBlinkMs));
     waitForNextHalf();
-    if (!m_placed) {
-        m_placed = true;
-        centreOnDesktop(*this, m_platform);
-    }
     QDialog::showEvent(e);
 }
 

@@ -50,7 +50,6 @@ private:
     Platform& m_platform;
     TColor m_labelColor = clWindowText;
     TColor m_backColor = clBtnFace;
-    bool m_placed = false;
     std::uint32_t m_blinkOrigin = 0; // tick count at creation, where the blink's halves start
 
     void showBlink(const NoticeBlink& blink);

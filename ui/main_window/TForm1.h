@@ -70,10 +70,8 @@ public:
     void setApplicationTitle(const std::string& text) override;
     void setElapsedText(const std::string& text) override;
     void setElapsedFontColor(TColor color) override;
-    TColor elapsedFontColor() const override;
     void setLabelFontColor(TColor color) override;
     void setPanelColor(TColor color) override;
-    TColor panelColor() const override;
     void setStartCaption(const std::string& text) override;
     void setResetEnabled(bool enabled) override;
     void setAlarmLabelCaption(const std::string& text) override;
@@ -138,14 +136,10 @@ private:
 
     QString m_caption;
     QString m_applicationTitle;
-    TColor m_panelColor = clGreen;
-    TColor m_elapsedFontColor = clBlack;
     // Places the window by its outer frame; a child of this window.
     WindowPlacement* m_placement = nullptr;
     // Its title and icon name change every tick; what the desktop answers must not wake us.
     X11PropertyWatch* m_propertyWatch = nullptr;
-    // The alarm fired while timing runs on: part of the window's name until timing stops.
-    bool m_timeOver = false;
     bool m_heartbeatStarted = false;
 };
 
