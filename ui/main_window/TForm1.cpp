@@ -323,6 +323,11 @@ bool TForm1::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate) {
         guarded(m_platform, this, [this] { m_engine.FormActivate(); });
         followHeartbeat();
+    } else if (e->type() == QEvent::WindowBlocked) {
+        // A modal window opened over this one: a handler that changed the state may
+        // now wait in it (a report, a question) before it returns and sets the
+        // heartbeat. The ticks inside follow the state as it is, not as it was.
+        followHeartbeat();
     }
     return QWidget::event(e);
 }
