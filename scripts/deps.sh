@@ -11,7 +11,9 @@
 # Building the program.
 KRONALO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev
+    qt6-base-dev
+    # the sound module speaks to the sound server through libpulse
+    libpulse-dev
     # the screen-reader events are sent on Qt's own accessibility connection
     qt6-base-private-dev
     libsndfile1-dev libxcb1-dev

@@ -19,7 +19,7 @@ RUNNING_ICON = re.compile(r"^KRN:\d{2,}:\d\d'\d\d\"\d\d$")
 # What the main window must not map: the sound player and what it pulls in come
 # with the first sound, and our pictures are PNGs read without the image-format
 # plugins.
-LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound-", "libQt6Multimedia", "libsndfile", "libpulse",
+LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound-", "libsndfile", "libpulse",
                            "libQt6Svg", "imageformats/")
 
 # The built-in colours, as the settings file stores them.
