@@ -47,6 +47,8 @@ KRONALO_TEST_PACKAGES=(
     # libdbus's autolaunch of a bus (dbus-launch), which a start without a bus must not wait for
     dbus-x11
     desktop-file-utils appstream python3
+    # which face a font name resolves to (fc-match), for the faces the program must not read at start
+    fontconfig
     # how a desktop starts programs: gapplication, and GTK's launcher with its
     # startup notification, watched on the X root window through python3-xlib
     libglib2.0-bin libgtk-3-bin python3-xlib

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFont>
 #include <QPushButton>
 #include <QString>
 
@@ -16,9 +17,29 @@
 #include "ui/Message/TF_Mes.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/shared/Fonts.h"
 #include "ui/shared/HelpKey.h"
 
 namespace kronalo {
+
+namespace {
+
+// A line edit lays out its empty text in the application's font before it takes
+// its window's, which read a face none of these windows draws (some 300 KiB,
+// which only a message box or a tooltip needs). While they are made, the
+// application's font is theirs; every window sets its own, so none keeps it.
+class WindowsFont {
+public:
+    WindowsFont() : m_font(QApplication::font()) { QApplication::setFont(baseFont()); }
+    ~WindowsFont() { QApplication::setFont(m_font); }
+    WindowsFont(const WindowsFont&) = delete;
+    WindowsFont& operator=(const WindowsFont&) = delete;
+
+private:
+    const QFont m_font;
+};
+
+} // namespace
 
 void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes)
 {
@@ -53,6 +74,7 @@ ProgramWindows::~ProgramWindows()
 
 void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWindow)
 {
+    const WindowsFont font;
     const auto enrol = [&registerWindow](WindowId id, QWidget* window) {
         if (registerWindow)
             registerWindow(id, window);
