@@ -13,9 +13,10 @@ import tarfile
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from harness.common import stop_process, HarnessError, wait_until
+from harness.common import png_size, stop_process, HarnessError, wait_until
 from harness.display import Display
 from harness.program import Program, Window
 from harness.sound import recording_clock, SoundServer, write_tone_wav
@@ -216,6 +217,7 @@ class PackageTest(unittest.TestCase):
         metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
         result = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]:", "an error or a warning")
 
         # Each language sees its own paragraph and list, and no other's.
         converted = self.work / "metainfo.yml"
@@ -232,6 +234,35 @@ class PackageTest(unittest.TestCase):
         self.assertIn("control: keyboard", text)
         self.assertIn("control: pointing", text)
         self.assertRegex(text[text.index("Releases:"):], r"description:\s+C: >-\s+<p>")
+
+    def test_the_metadata_shows_what_a_software_centre_lists(self):
+        component = ElementTree.parse(self.root / "usr" / "share" / "metainfo" / f"{APP_ID}.metainfo.xml").getroot()
+        # What the validator accepts an entry without, but a software centre shows.
+        for path, expected in ((".//url[@type='homepage']", HOMEPAGE), (".//url[@type='bugtracker']", f"{HOMEPAGE}/issues"),
+                               ("developer/name", "The Kronalo developers"),
+                               ("launchable[@type='desktop-id']", f"{APP_ID}.desktop"), ("provides/binary", "kronalo"),
+                               ("languages/lang", "ja")):
+            with self.subTest(path):
+                self.assertEqual(component.findtext(path), expected)
+        self.assertIsNotNone(component.find("content_rating[@type='oars-1.1']"))
+        release = component.find("releases/release")
+        self.assertEqual(release.get("version"), VERSION)
+        self.assertRegex(release.get("date") or "", r"^\d{4}-\d\d-\d\d$")
+        self.assertIsNotNone(release.find("description/p"))
+
+        # Each screenshot is a committed PNG of the size it is announced with, as
+        # the release's tag holds it.
+        screenshots = component.findall("screenshots/screenshot")
+        self.assertGreaterEqual(len(screenshots), 2)
+        self.assertEqual([s.get("type") for s in screenshots].count("default"), 1)
+        prefix = f"https://raw.githubusercontent.com/kronalo/kronalo/v{VERSION}/"
+        for screenshot in screenshots:
+            image = screenshot.find("image")
+            with self.subTest(image.text):
+                self.assertTrue(image.text.startswith(prefix), image.text)
+                picture = ROOT / image.text[len(prefix):]
+                self.assertEqual(png_size(picture), (int(image.get("width")), int(image.get("height"))))
+                self.assertIsNotNone(screenshot.find("caption"))
 
     def test_an_ordinary_user_keeps_settings_in_the_home_folder_and_hears_the_program(self):
         user = NOBODY if os.geteuid() == 0 else None
