@@ -30,6 +30,7 @@ MAIN_CAPTION = r"^Kronalo\["
 RUNNING_ICON = re.compile(r"^KRN:")
 FONT_PACKAGES = ("fonts-ipafont-gothic", "fonts-ipafont-mincho", "fonts-liberation")
 VERSION = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+JAPANESE = "ja_JP.UTF-8"
 NOBODY = 65534  # the unprivileged user root runs the program as
 
 
@@ -121,6 +122,7 @@ class PackageTest(unittest.TestCase):
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
         for path in ("./usr/bin/kronalo", f"./usr/lib/{multiarch}/kronalo/kronalo-sound-{VERSION}.so",
                      f"./usr/share/dbus-1/services/{APP_ID}.service", "./usr/share/man/man1/kronalo.1.gz",
+                     "./usr/share/man/ja/man1/kronalo.1.gz",
                      f"./usr/share/applications/{APP_ID}.desktop", f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "./usr/share/icons/hicolor/48x48/apps/kronalo.png",
                      "./usr/share/icons/hicolor/scalable/apps/kronalo.svg", "./usr/share/doc/kronalo/copyright"):
@@ -198,17 +200,51 @@ class PackageTest(unittest.TestCase):
             with self.subTest(one.name):
                 self.assertTrue(one.read_bytes() == other.read_bytes(), f"{one} and {other} differ")
 
-    def test_the_manual_page_renders_without_warnings(self):
-        page = self.root / "usr" / "share" / "man" / "man1" / "kronalo.1.gz"
-        result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(page)],
-                                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
-                                env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
-        text = run("man", "-l", page).stdout
-        for heading in ("SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"):
-            with self.subTest(heading):
-                self.assertRegex(text, rf"(?m)^{heading}$")
-        self.assertIn("kronalo --start-stop", text)
+    def test_the_manual_pages_render_without_warnings_in_english_and_japanese(self):
+        man = self.root / "usr" / "share" / "man"
+        pages = [
+            (man / "man1" / "kronalo.1.gz", ("SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES")),
+            (man / "ja" / "man1" / "kronalo.1.gz", ("書式", "オプション", "終了ステータス", "ファイル", "環境変数", "例")),
+        ]
+        for page, headings in pages:
+            with self.subTest(page.parent.parent.name):
+                # As lintian reads a page: every groff warning is a fault.
+                result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(page)],
+                                        capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
+                                        env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                text = subprocess.run(["man", "-l", str(page)], capture_output=True, text=True, timeout=60,
+                                      stdin=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+                for heading in headings:
+                    self.assertRegex(text, rf"(?m)^{heading}$")
+                self.assertIn("kronalo --start-stop", text)
+        # man finds the page of the reader's language, in a Japanese locale built for the run.
+        for locale, page in ((JAPANESE, pages[1][0]), ("C.UTF-8", pages[0][0])):
+            with self.subTest(f"man in {locale}"):
+                # MANPATH, not -M: man looks in a path's language folders only then.
+                found = subprocess.run(["man", "-w", "kronalo"], capture_output=True, text=True, timeout=60,
+                                       stdin=subprocess.DEVNULL, env=dict(self.locale_env(locale), MANPATH=str(man)))
+                self.assertEqual((found.stdout.strip(), found.stderr), (str(page), ""))
+
+    def test_help_follows_the_locale(self):
+        program = self.root / "usr" / "bin" / "kronalo"
+        for locale, first_line in ((JAPANESE, "使い方: kronalo"), ("C.UTF-8", "Usage: kronalo")):
+            with self.subTest(locale):
+                result = subprocess.run([str(program), "--help"], capture_output=True, timeout=30,
+                                        stdin=subprocess.DEVNULL, env=self.locale_env(locale))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.decode("utf-8").startswith(first_line), result.stdout)
+
+    def locale_env(self, locale: str) -> dict[str, str]:
+        """The environment of a user in `locale`, where the Japanese one is built
+        for the run (localedef into a folder of its own, no system change)."""
+        folder = self.work / "locale"
+        if not (folder / JAPANESE).is_dir():
+            folder.mkdir(exist_ok=True)
+            result = run("localedef", "-i", "ja_JP", "-f", "UTF-8", folder / JAPANESE, timeout=120)
+            self.assertTrue((folder / JAPANESE).is_dir(), f"localedef failed: {result.stderr[-2000:]}")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+        return dict(env, LANG=locale, LOCPATH=str(folder))
 
     def test_the_menu_files_validate(self):
         share = self.root / "usr" / "share"
