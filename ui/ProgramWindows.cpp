@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "core/timing/AppNames.h"
 #include "core/timing/MainView.h"
 #include "platform/qt/LinuxPlatform.h"
 #include "ui/AboutDlg/AboutDlg.h"
@@ -16,6 +17,7 @@
 #include "ui/Message/TF_Mes.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/shared/HelpKey.h"
 
 namespace kronalo {
 
@@ -83,6 +85,15 @@ void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWi
     attachSettingsPartners(*m_alarmSetDlg, *m_addMes, *m_form);
 
     m_form->attachWindows(m_alarmSetDlg.get(), m_about.get(), m_mes.get(), m_countDown.get(), m_addMes.get());
+
+    // F1 opens the help at the topic of the window it is pressed in; in the
+    // settings dialog, at the page shown, as its help button does.
+    giveHelpKey(*m_form, platform, kHelpMainWindow);
+    giveHelpKey(*m_alarmSetDlg, platform, [dialog = m_alarmSetDlg.get()] { dialog->Button2Click(); });
+    giveHelpKey(*m_about, platform, kHelpAbout);
+    giveHelpKey(*m_mes, platform, kHelpNotice);
+    giveHelpKey(*m_countDown, platform, kHelpCountdown);
+    giveHelpKey(*m_addMes, platform, kHelpChimeEditor);
 }
 
 void ProgramWindows::pressButton(ButtonAction action)

@@ -129,7 +129,8 @@ std::string TF_AddMes::messageText() const
 void TF_AddMes::Button1Click()
 {
     try {
-        const double time = ParseTimeText(timeText(), m_regional);
+        // Typed, perhaps with an input method left on: "１３：４５" is 13:45.
+        const double time = parseTypedTimeText(timeText(), m_regional);
         Edit1->setText(decodeText(FormatTimeText(time, m_regional)));
     } catch (const Failure&) {
         // An unreadable time keeps the editor open, as typed, without a message;

@@ -134,9 +134,9 @@ class PackageTest(unittest.TestCase):
                         "libsndfile1"):
             with self.subTest(package):
                 self.assertRegex(depends, rf"(^|, ){re.escape(package)}\b")
-        # Japanese input in the word processor beside it, and in the chime messages.
-        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Suggests").stdout.strip(),
-                         "fcitx5-frontend-qt6, ibus-mozc | fcitx5-mozc")
+        # The input methods a user types Japanese with, as apt shows them.
+        suggests = run("dpkg-deb", "-f", self.deb, "Suggests").stdout.strip()
+        self.assertEqual(suggests, "ibus-mozc | fcitx5-mozc, fcitx5-frontend-qt6")
         self.assertEqual(run("dpkg-deb", "-f", self.deb, "Homepage").stdout.strip(), HOMEPAGE)
 
     def test_lintian_finds_no_error_no_warning_no_hardening_gap_and_a_manual_page(self):
