@@ -15,6 +15,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 folder=${1:-$root/build-deb}
 
+if ! git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "package: $root is no git checkout; in an unpacked source tarball, run dpkg-buildpackage -us -uc" >&2
+    exit 1
+fi
 . "$root/scripts/deps.sh"
 kronalo_install_missing build run package
 
