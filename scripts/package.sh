@@ -37,8 +37,9 @@ untracked=$(git -C "$root" ls-files --others --exclude-standard)
 if [ -n "$untracked" ]; then
     echo "package: not in the package until git tracks them:" $untracked >&2
 fi
-# The tracked files as they are now: a commit of the changes when there are any.
-revision=$(git -C "$root" stash create)
+# The tracked files as they are now: a commit of the changes when there are any
+# (a commit on no branch, with a committer of its own: CI may have none set).
+revision=$(git -C "$root" -c user.name=package.sh -c user.email=package.sh@localhost stash create)
 
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
