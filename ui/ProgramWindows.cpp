@@ -8,7 +8,6 @@
 #include <QString>
 
 #include "core/timing/AppNames.h"
-#include "core/timing/MainView.h"
 #include "platform/qt/LinuxPlatform.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AddMes/AddMes.h"
@@ -21,10 +20,9 @@
 
 namespace kronalo {
 
-void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes, const MainView& mainWindow)
+void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes)
 {
     alarmSetDlg.attachEditor(&addMes);
-    alarmSetDlg.setFontColorSource([&mainWindow] { return mainWindow.elapsedFontColor(); });
 }
 
 ProgramWindows::ProgramWindows(Platform& platform, const RegisterWindow& registerWindow)
@@ -82,7 +80,7 @@ void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWi
 
     // 6: the chime entry editor, which the settings dialog opens.
     m_addMes = std::make_unique<TF_AddMes>(engine.regional(), platform, m_alarmSetDlg.get());
-    attachSettingsPartners(*m_alarmSetDlg, *m_addMes, *m_form);
+    attachSettingsPartners(*m_alarmSetDlg, *m_addMes);
 
     m_form->attachWindows(m_alarmSetDlg.get(), m_about.get(), m_mes.get(), m_countDown.get(), m_addMes.get());
 

@@ -58,7 +58,7 @@ void TestProgramWindows::windowsAreRegisteredAsTheyAreMade()
 void TestProgramWindows::settingsDialogFromTheMainWindow()
 {
     test::AllWindowsFixture f;
-    f.form->setElapsedFontColor(0x010203);
+    f.form->engine().state().FontColor = 0x010203; // the text colour the dialog shows as its own
     bool editorOpened = false;
     test::whenModal<TAlarmSetDlg>([&](TAlarmSetDlg* d) {
         QCOMPARE(d->findChild<ColorSwatch*>(u"Panel2"_s)->color(), TColor{0x010203});

@@ -89,16 +89,13 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
 
     // The first showing starts in the time field; later ones where the user left off.
     Edit1->setFocus();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Screen);
 }
 
 TF_AddMes::~TF_AddMes() = default;
 
 int TF_AddMes::Execute()
 {
-    if (!m_placed) {
-        m_placed = true;
-        centreOnScreen(*this, m_platform);
-    }
     if (m_lastFocus)
         m_lastFocus->setFocus();
     return exec() == QDialog::Accepted ? 1 : 2;

@@ -132,6 +132,7 @@ TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* 
 {
     buildWindow();
     FormCreate();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Screen);
 }
 
 TAlarmSetDlg::~TAlarmSetDlg() = default;
@@ -310,11 +311,6 @@ void TAlarmSetDlg::FormCreate()
 int TAlarmSetDlg::Execute()
 {
     FormShow();
-    if (!m_placed) {
-        // Centred on the screen the first time; later where the user left it.
-        m_placed = true;
-        centreOnScreen(*this, m_platform);
-    }
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
@@ -334,8 +330,7 @@ void TAlarmSetDlg::FormShow()
     disableRowButtons();
     CheckBox3->setChecked(state.RunMinimized);
     Panel1->setColor(state.BackColor);
-    if (m_fontColorSource)
-        Panel2->setColor(m_fontColorSource());
+    Panel2->setColor(state.FontColor);
     Panel3->setColor(state.ChimeColor);
     Panel4->setColor(state.AlarmColor);
     SE_CountDown->setValue(state.CountdownSeconds);

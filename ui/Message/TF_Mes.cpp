@@ -57,6 +57,7 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     Timer1->setInterval(500);
     connectGuarded(m_platform, Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
     Timer1->start();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Desktop);
 }
 
 void TF_Mes::FormActivate()
@@ -96,15 +97,6 @@ void TF_Mes::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void TF_Mes::showEvent(QShowEvent* e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        centreOnDesktop(*this, m_platform);
-    }
-    QDialog::showEvent(e);
 }
 
 } // namespace kronalo

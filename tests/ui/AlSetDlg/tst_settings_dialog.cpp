@@ -158,10 +158,10 @@ void TestSettingsDialog::init()
     s.AlarmColor = kronalo::clRed;
     s.ChimeColor = kronalo::clYellow;
     s.ChimeList = {"09:00:00=b", "07:00:00=a"}; // shown sorted
-    m_view->elapsedColor = 0x123456;
+    s.FontColor = 0x123456;
     m_editor = std::make_unique<TF_AddMes>(m_engine->regional(), *m_platform);
     m_dlg = std::make_unique<TAlarmSetDlg>(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(*m_dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(*m_dlg, *m_editor);
 }
 
 void TestSettingsDialog::cleanup()
@@ -475,7 +475,7 @@ void TestSettingsDialog::cancelKeepsWhatIsNotReloaded()
     s.BackColor = 0x0000AA;
     s.ChimeColor = 0x00BB00;
     s.AlarmColor = 0xCC0000;
-    m_view->elapsedColor = 0x000001;
+    s.FontColor = 0x000001;
     s.ChimeList = {"10:00:00=c"};
     whenModal<TAlarmSetDlg>([](TAlarmSetDlg* d) { QTest::mouseClick(child(d, u"CancelBtn"_s), Qt::LeftButton); });
     QCOMPARE(execute(), 2);
@@ -740,7 +740,7 @@ void TestSettingsDialog::colourSwatches()
 {
     QFETCH(QString, swatch);
     QFETCH(bool, confirm);
-    m_view->elapsedColor = kronalo::clWindowText; // a system colour passes through unless changed
+    m_engine->state().FontColor = kronalo::clWindowText; // a system colour passes through unless changed
     m_dlg->FormShow();
     auto* panel = child<ColorSwatch>(m_dlg.get(), swatch);
     const TColor before = panel->color();
@@ -990,7 +990,7 @@ void TestSettingsDialog::legacyEncodedTextsSurviveEdits()
     m_engine->state().ChimeList = {"08:00:00=" + kSjisMessage};
     m_engine->state().ChimeWave = sjisPath;
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(dlg, *m_editor);
     dlg.FormShow();
     QCOMPARE(child<QListWidget>(&dlg, u"ListBox1"_s)->item(0)->text(), u"08:00:00=テスト"_s);
 
@@ -1120,7 +1120,7 @@ void TestSettingsDialog::lineBreaksNeverReachTheFiles()
     // A path with a line break (a file name may hold one) is stored as shown.
     m_engine->state().ChimeWave = "/snd/a\nb.wav";
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(dlg, *m_editor);
     QCOMPARE(child<QLineEdit>(&dlg, u"ED_Chime"_s)->text(), u"/snd/a b.wav"_s);
 
     // A message pasted with a line break makes one entry, on one line.
@@ -1150,7 +1150,7 @@ void TestSettingsDialog::longTextsSurviveAnEdit()
     s.DataFile = dataFile;
     s.ChimeWave = "/snd/" + longText;
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(dlg, *m_editor);
     dlg.FormShow();
 
     // Opened with 編集 and confirmed unchanged.
