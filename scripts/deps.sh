@@ -26,10 +26,12 @@ KRONALO_RUN_PACKAGES=(
     qt6-translations-l10n
 )
 
-# Making the Debian package: Debian's compiler flags and the dependencies read
-# from the binaries (dpkg-dev), the file types dpkg-shlibdeps asks about.
+# Making the Debian package with Debian's own tools: dpkg-buildpackage
+# (dpkg-dev), debhelper, the compilers every Debian build may assume, the file
+# types dpkg-shlibdeps asks about. scripts/package.sh installs what debian/control
+# asks to build with besides, where anything is missing.
 KRONALO_PACKAGE_PACKAGES=(
-    dpkg-dev file
+    dpkg-dev debhelper build-essential file
 )
 
 # Everything the tests and measurements use besides.
