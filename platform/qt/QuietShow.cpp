@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/qt/WindowPlacement.h"
 #include "platform/qt/X11WindowState.h"
 
 namespace kronalo {
@@ -55,7 +56,9 @@ void restoreQuietly(QWidget& window)
 {
     if (!window.isMinimized())
         return;
-    const QPoint place = window.pos();
+    // A window manager frames a window mapped afresh as a new one, and may put it elsewhere.
+    if (auto* placement = window.findChild<WindowPlacement*>(QString(), Qt::FindDirectChildrenOnly))
+        placement->keepPlaceWhenFramedAgain();
     window.hide();
     // Qt maps it as it leaves the minimised state, before it writes the state it
     // maps with: a window manager that still read "minimised" there would
@@ -63,7 +66,6 @@ void restoreQuietly(QWidget& window)
     if (QWindow* handle = window.windowHandle())
         mapAsNormal(*handle);
     const NotAskedFor quiet(window);
-    window.move(place);
     window.showNormal();
 }
 
