@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/QuietShow.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/qt/WindowPlacement.h"
+#include "platform/qt/X11Connection.h"
 #include "platform/qt/X11WindowState.h"
 
 namespace kronalo {
@@ -43,6 +50,22 @@ private:
 };
 
 } // namespace
+
+bool holdsKeyboard()
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return QGuiApplication::focusWindow() != nullptr;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply)
+        return false;
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [focus](const QWindow* window) {
+        return window->handle() && static_cast<xcb_window_t>(window->winId()) == focus;
+    });
+}
 
 void showQuietly(QWidget& window)
 {

@@ -17,4 +17,10 @@ void showQuietly(QWidget& window);
 // the window is withdrawn and mapped afresh, where it was.
 void restoreQuietly(QWidget& window);
 
+// Whether the program has the keyboard now: on X11, whether the server's
+// input focus is on one of its windows (Qt's own idea of its active window may
+// lag behind a focus the window manager gave another program); elsewhere,
+// whether Qt knows of one.
+bool holdsKeyboard();
+
 } // namespace kronalo

@@ -487,7 +487,7 @@ void TForm1::showCountdown()
     // A click on Start gave the program the keyboard. A press from a shortcut or
     // the command line left it in the program the user types in, where a Space
     // typed during the count must not land on its abort button.
-    if (m_pressedFromOutside)
+    if (m_pressedFromOutside || !holdsKeyboard())
         showQuietly(*m_countDown);
     else
         m_countDown->show();
@@ -512,10 +512,18 @@ void TForm1::setCountdownLabel(const std::string& text)
 
 void TForm1::showNotice()
 {
-    // Above every window, but the keyboard stays where the user types: only a
-    // click, or the desktop's switcher, gives the notice the focus.
-    if (m_mes)
+    if (!m_mes)
+        return;
+    // Above every window. The keyboard goes to it only from another window of the
+    // program (where a screen reader then reads it): taken from a program the
+    // user types in, the keys would press OK or Start. There only a click, or
+    // the desktop's switcher, gives it the focus.
+    if (holdsKeyboard() && !m_mes->isVisible()) {
+        m_mes->show();
+        m_mes->activateWindow();
+    } else {
         showQuietly(*m_mes);
+    }
 }
 
 bool TForm1::askYesNo(const std::string& text, const std::string& argument)
