@@ -59,12 +59,15 @@ QStringList actionNames(const std::vector<kronalo::ButtonAction>& actions)
     return names;
 }
 
-// The command line with the chosen platform's arguments added, kept for the
-// application's whole life as Qt requires.
+// Qt's options as the command line was read, with the chosen platform's
+// arguments added, kept for the application's whole life as Qt requires.
 class QtArguments {
 public:
-    QtArguments(int argc, char* argv[], const std::vector<std::string>& platformArgs) : m_store(argv, argv + argc)
+    QtArguments(const char* program, const std::vector<std::string>& qtOptions,
+                const std::vector<std::string>& platformArgs)
+        : m_store{program}
     {
+        m_store.insert(m_store.end(), qtOptions.begin(), qtOptions.end());
         m_store.insert(m_store.end(), platformArgs.begin(), platformArgs.end());
         for (std::string& a : m_store)
             m_pointers.push_back(a.data());
@@ -165,10 +168,10 @@ int main(int argc, char* argv[])
             return *forwarded ? 0 : 1;
     }
 
-    const auto platformArgs = kronalo::choosePlatform(argc, argv);
+    const auto platformArgs = kronalo::choosePlatform(commandLine.platform);
     if (!platformArgs)
         return 1;
-    QtArguments qtArguments(argc, argv, *platformArgs);
+    QtArguments qtArguments(argv[0], commandLine.qtArguments, *platformArgs);
     QApplication app(qtArguments.count(), qtArguments.values());
     prepareApplication(app);
 

@@ -19,10 +19,8 @@ public:
     void setCaption(const std::string&) override {}
     void setElapsedText(const std::string&) override {}
     void setElapsedFontColor(TColor color) override { m_font = color; }
-    TColor elapsedFontColor() const override { return m_font; }
     void setLabelFontColor(TColor) override {}
     void setPanelColor(TColor color) override { m_panel = color; }
-    TColor panelColor() const override { return m_panel; }
     void setStartCaption(const std::string&) override {}
     void setResetEnabled(bool) override {}
     void setAlarmLabelCaption(const std::string&) override {}

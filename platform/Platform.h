@@ -126,6 +126,13 @@ public:
         return false;
     }
 
+    /**
+     * @return the bytes as the windows show them, as UTF-8: valid UTF-8 as it is,
+     * anything else read as Shift-JIS (CP932), as files from older systems hold it.
+     * A platform that shows bytes as they are gives them back unchanged.
+     */
+    virtual std::string textAsShown(std::string_view bytes) { return std::string(bytes); }
+
     /** @return the full path of the executable as it was when the program started. */
     virtual std::string executablePath() = 0;
     /** @return the value of an environment variable, or "" when it is unset. */

@@ -54,6 +54,9 @@ KRONALO_TEST_PACKAGES=(
     dbus dbus-bin at-spi2-core python3-pyatspi
     # the real screen reader, speaking into a file, and the Japanese locale it runs in
     orca speech-dispatcher locales
+    # the real Japanese input methods typed through: IBus and Fcitx 5, each with
+    # Mozc, and Qt 6's input context for Fcitx 5 (Qt's own for IBus is in qt6-base)
+    ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6
     # hardening: clang with its sanitizer and libFuzzer runtimes, memcheck; the
     # runtimes' unversioned package comes with clang's from the same source, so
     # it follows whichever clang version the release makes the default

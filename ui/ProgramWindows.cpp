@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "core/timing/MainView.h"
+#include "core/timing/AppNames.h"
 #include "platform/qt/LinuxPlatform.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AddMes/AddMes.h"
@@ -16,13 +16,13 @@
 #include "ui/Message/TF_Mes.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/shared/HelpKey.h"
 
 namespace kronalo {
 
-void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes, const MainView& mainWindow)
+void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes)
 {
     alarmSetDlg.attachEditor(&addMes);
-    alarmSetDlg.setFontColorSource([&mainWindow] { return mainWindow.elapsedFontColor(); });
 }
 
 ProgramWindows::ProgramWindows(Platform& platform, const RegisterWindow& registerWindow)
@@ -80,9 +80,18 @@ void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWi
 
     // 6: the chime entry editor, which the settings dialog opens.
     m_addMes = std::make_unique<TF_AddMes>(engine.regional(), platform, m_alarmSetDlg.get());
-    attachSettingsPartners(*m_alarmSetDlg, *m_addMes, *m_form);
+    attachSettingsPartners(*m_alarmSetDlg, *m_addMes);
 
     m_form->attachWindows(m_alarmSetDlg.get(), m_about.get(), m_mes.get(), m_countDown.get(), m_addMes.get());
+
+    // F1 opens the help at the topic of the window it is pressed in; in the
+    // settings dialog, at the page shown, as its help button does.
+    giveHelpKey(*m_form, platform, kHelpMainWindow);
+    giveHelpKey(*m_alarmSetDlg, platform, [dialog = m_alarmSetDlg.get()] { dialog->Button2Click(); });
+    giveHelpKey(*m_about, platform, kHelpAbout);
+    giveHelpKey(*m_mes, platform, kHelpNotice);
+    giveHelpKey(*m_countDown, platform, kHelpCountdown);
+    giveHelpKey(*m_addMes, platform, kHelpChimeEditor);
 }
 
 void ProgramWindows::pressButton(ButtonAction action)

@@ -15,7 +15,6 @@ namespace kronalo {
 
 class HelpViewer;
 class LinuxPlatform;
-class MainView;
 class TAbout;
 class TAlarmSetDlg;
 class TF_AddMes;
@@ -23,9 +22,8 @@ class TF_CountDown;
 class TF_Mes;
 class TForm1;
 
-// The settings dialog opens the chime entry editor and shows the main window's
-// elapsed-time colour as its own.
-void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes, const MainView& mainWindow);
+// The settings dialog opens the chime entry editor.
+void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes);
 
 class ProgramWindows final {
 public:

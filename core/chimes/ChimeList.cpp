@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "core/Failure.h"
@@ -129,6 +130,15 @@ std::size_t entryCount(std::string_view bytes)
     return count;
 }
 
+// The first bytes of the file a save replaces: a file that cannot be read, or is
+// not there yet, has no mark to keep.
+bool fileStartsWithByteOrderMark(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char head[3] = {};
+    return file.read(head, sizeof head) && startsWithByteOrderMark(std::string_view(head, sizeof head));
+}
+
 } // namespace
 
 void MessageIndex::rebuild(const ChimeList& list)
@@ -163,8 +173,15 @@ std::optional<std::string> MessageIndex::find(const ChimeList& list, std::string
     return std::nullopt;
 }
 
+bool startsWithByteOrderMark(std::string_view bytes)
+{
+    return bytes.starts_with(kByteOrderMark);
+}
+
 ChimeList splitDataFile(std::string_view bytes)
 {
+    if (startsWithByteOrderMark(bytes))
+        bytes.remove_prefix(kByteOrderMark.size());
     if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
         bytes = bytes.substr(0, nul);
     ChimeList list;
@@ -184,9 +201,9 @@ ChimeList splitDataFile(std::string_view bytes)
     return list;
 }
 
-std::string joinDataFile(const ChimeList& list)
+std::string joinDataFile(const ChimeList& list, bool byteOrderMark)
 {
-    std::string bytes;
+    std::string bytes(byteOrderMark ? kByteOrderMark : std::string_view());
     for (const std::string& entry : list) {
         bytes += entry;
         bytes += "\r\n";
@@ -263,7 +280,7 @@ void saveChimeFile(const std::string& path, const ChimeList& list, const io::Rep
 
 void writeChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks)
 {
-    switch (io::replaceFileAtomically(path, joinDataFile(list), hooks)) {
+    switch (io::replaceFileAtomically(path, joinDataFile(list, fileStartsWithByteOrderMark(path)), hooks)) {
     case io::ReplaceError::None:
         return;
     case io::ReplaceError::CannotCreate:

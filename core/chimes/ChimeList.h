@@ -74,11 +74,16 @@ void SortChimeList(ChimeList& list, const TextCompare& compare);
 // above it, so entries that compare equal keep the order they came in.
 std::size_t sortedPosition(const ChimeList& list, std::string_view entry, const TextCompare& compare);
 
-// Data file text: CR LF, lone LF and lone CR end lines; a NUL ends the text; a
-// final line end adds no empty entry.
+// What many Windows editors put first in a UTF-8 file. It is no part of the
+// first entry, and a file that starts with it keeps it when it is written back.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+bool startsWithByteOrderMark(std::string_view bytes);
+
+// Data file text: a leading byte-order mark is left out; CR LF, lone LF and
+// lone CR end lines; a NUL ends the text; a final line end adds no empty entry.
 ChimeList splitDataFile(std::string_view bytes);
-// Every entry followed by CR LF.
-std::string joinDataFile(const ChimeList& list);
+// Every entry followed by CR LF, after the byte-order mark when asked for.
+std::string joinDataFile(const ChimeList& list, bool byteOrderMark = false);
 // Whether the list carries every byte of every line of the text. A NUL would end
 // the text there and drop the rest, so a text holding one is no chime list.
 bool listCarries(std::string_view bytes);
@@ -95,7 +100,8 @@ ChimeList readChimeFile(const std::string& path);
 // Replaces the list with the file's entries when a file exists at the path;
 // throws as readChimeFile does.
 void loadChimeFile(const std::string& path, ChimeList& list);
-// Replaces (or creates) the file with the list, atomically. Throws Failure with
+// Replaces (or creates) the file with the list, atomically, with the byte-order
+// mark the file it replaces starts with. Throws Failure with
 // kCannotCreateMessage or kWriteErrorMessage.
 void writeChimeFile(const std::string& path, const ChimeList& list, const io::ReplaceHooks* hooks = nullptr);
 // Rewrites an existing file from the list; nothing when there is no file.

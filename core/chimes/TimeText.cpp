@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/Failure.h"
+#include "core/TypedText.h"
 
 namespace kronalo {
 
@@ -178,6 +179,18 @@ double ParseTimeText(std::string_view text, const RegionalSettings& regional)
     const long long ms = TimeTextReader(text, regional).read();
     if (ms < 0)
         throw Failure(kNotATimeMessage, std::string(text));
+    return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
+}
+
+double parseTypedTimeText(std::string_view typed, const RegionalSettings& regional)
+{
+    RegionalSettings narrow = regional;
+    for (std::string* setting :
+         {&narrow.timeSeparator, &narrow.decimalSeparator, &narrow.amDesignator, &narrow.pmDesignator})
+        *setting = narrowWidth(*setting);
+    const long long ms = TimeTextReader(narrowWidth(typed), narrow).read();
+    if (ms < 0)
+        throw Failure(kNotATimeMessage, std::string(typed));
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 

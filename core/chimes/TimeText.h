@@ -17,6 +17,12 @@ inline constexpr const char* kNotATimeMessage = "'%s' は時刻ではありま�
 // Throws Failure with kNotATimeMessage for anything else.
 double ParseTimeText(std::string_view text, const RegionalSettings& regional);
 
+// A time the user typed: full-width forms read as their ASCII forms, in the
+// text and in the regional separators and designators alike, so "１３：４５"
+// typed with an input method left on is 13:45. Throws as ParseTimeText does,
+// naming the text as typed. A data file's time texts are read by ParseTimeText.
+double parseTypedTimeText(std::string_view typed, const RegionalSettings& regional);
+
 // "hh:mm:ss" (24-hour, regional separator); milliseconds are dropped, not rounded up.
 std::string FormatTimeText(double timeOfDay, const RegionalSettings& regional);
 

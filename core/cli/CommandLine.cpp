@@ -16,7 +16,8 @@ constexpr std::array<std::pair<ButtonAction, std::string_view>, 3> kActions = {{
 
 // The options Qt's application object and its X11 platform read themselves.
 // They take one or two dashes, and those with a value take it as the next
-// argument or after "=".
+// argument or after "=". Qt itself reads most of them with one dash and the
+// value apart only, so they are handed to it in that form.
 constexpr std::array<std::string_view, 16> kQtValueOptions = {"platform",
                                                               "platformpluginpath",
                                                               "platformtheme",
@@ -75,6 +76,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         result.kind = CommandLine::Kind::Error;
         result.error = std::move(error);
         result.actions.clear();
+        result.qtArguments.clear();
+        result.platform.clear();
         return result;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -101,12 +104,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (inlineValue)
             name = name.substr(0, equals);
         if (listed(kQtValueOptions, name)) {
-            if (!inlineValue && ++i == args.size())
+            std::string value;
+            if (inlineValue)
+                value = arg.substr(arg.find('=') + 1);
+            else if (++i < args.size())
+                value = args[i];
+            if (value.empty())
                 return fail("option '" + std::string(arg) + "' needs a value");
+            if (name == "platform")
+                result.platform = value;
+            result.qtArguments.push_back("-" + std::string(name));
+            result.qtArguments.push_back(std::move(value));
             continue;
         }
-        if (listed(kQtFlagOptions, name) && (!inlineValue || name == "qmljsdebugger"))
+        if (listed(kQtFlagOptions, name) && (!inlineValue || name == "qmljsdebugger")) {
+            // The debugger's settings come after "=", the only form Qt reads for it.
+            result.qtArguments.push_back("-"
+                                         + std::string(name == "qmljsdebugger" ? arg.substr(arg.find(name)) : name));
             continue;
+        }
         return fail("unknown option '" + std::string(arg) + "'");
     }
     if (help)

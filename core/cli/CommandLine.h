@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: the buttons it can press in the running Kronalo,
-// help and version, and Qt's own options, which pass through untouched.
+// help and version, and Qt's own options. This is the one reading of it: the
+// display choice and Qt get Qt's options from here, in the one form Qt reads.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,11 @@ struct CommandLine {
     Kind kind = Kind::Run;
     std::vector<ButtonAction> actions; // in the order given
     std::string error;                 // for Kind::Error: what is wrong, for the user
+    // Qt's own options as Qt reads them, in the order given: one dash, and a
+    // value as the next argument ("--platform=xcb" becomes "-platform", "xcb").
+    std::vector<std::string> qtArguments;
+    // The platform named with -platform, however it was written; empty when none.
+    std::string platform;
 };
 
 // Reads the arguments after the program name.

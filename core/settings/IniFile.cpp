@@ -175,7 +175,9 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
         if (!keyOf(m_lines[i].text, lineKey, valueAt))
             continue;
         if (sameName(lineKey, key)) {
-            m_lines[i].text.replace(valueAt, std::string::npos, value);
+            // A value that reads back the same keeps its line, blanks and all.
+            if (trimmed(std::string_view(m_lines[i].text).substr(valueAt)) != value)
+                m_lines[i].text.replace(valueAt, std::string::npos, value);
             return;
         }
         lastKeyLine = i;

@@ -23,9 +23,9 @@ public:
     // The value of the first matching key in the first matching section, without
     // the blanks around it. False (value untouched) when there is no such key.
     bool find(std::string_view section, std::string_view key, std::string& value) const;
-    // Replaces the value in place, or adds the key after the last key of its
-    // section, or adds the section at the end. A call that isStorable refuses
-    // changes nothing.
+    // Replaces the value in place (a line whose value reads back the same is
+    // left as it is), or adds the key after the last key of its section, or adds
+    // the section at the end. A call that isStorable refuses changes nothing.
     void set(std::string_view section, std::string_view key, std::string_view value);
 
     // False when the names or the value would not survive a write and a read: a

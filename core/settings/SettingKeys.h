@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's eleven keys in one table: section, name, type and the value
-// a missing or unreadable key takes. Reading and writing both walk this table, so
-// a key is added or renamed here alone.
+// a missing or unreadable key takes, and below it the state field each key is
+// read into and written from. Reading and writing both walk these tables, so a
+// key is added or renamed here alone.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "core/Color.h"
 
@@ -32,6 +35,7 @@ enum class SettingId {
     ChimeColor
 };
 
+// Every text key is a file's path.
 enum class SettingType { Integer, Text };
 
 struct SettingKey {
@@ -82,6 +86,77 @@ private:
     std::array<std::optional<std::int32_t>, kSettingKeys.size()> m_integers{};
     std::array<std::string, kSettingKeys.size()> m_texts{};
 };
+
+// Where a key lives while the program runs: a field of the main window's state
+// record, which State stands for, so that this header need not know the engine's
+// folder. The window's place (Top, Left) has no field: the engine moves the window.
+template<class State>
+using SettingField = std::variant<bool State::*, std::int32_t State::*, TColor State::*, std::string State::*>;
+
+template<class State>
+struct SettingHome {
+    SettingId id;
+    SettingField<State> field;
+};
+
+template<class State>
+inline constexpr std::array<SettingHome<State>, 9> kSettingHomes{{
+    {SettingId::Mini, &State::MiniMode},
+    {SettingId::ChimeWave, &State::ChimeWave},
+    {SettingId::AlarmWave, &State::AlarmWave},
+    {SettingId::DataFile, &State::DataFile},
+    {SettingId::CountDown, &State::CountdownSeconds},
+    {SettingId::BackColor, &State::BackColor},
+    {SettingId::FontColor, &State::FontColor},
+    {SettingId::AlarmColor, &State::AlarmColor},
+    {SettingId::ChimeColor, &State::ChimeColor},
+}};
+
+// Reads every key into its field; an integer key without a value (no default,
+// nothing usable in the file) leaves its field as it is.
+template<class State>
+void applySettings(const SettingValues& values, State& state)
+{
+    for (const SettingHome<State>& home : kSettingHomes<State>) {
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, std::string State::*>) {
+                    state.*field = values.text(home.id);
+                } else {
+                    if (const std::optional<std::int32_t> value = values.integer(home.id)) {
+                        using Value = std::remove_reference_t<decltype(state.*field)>;
+                        if constexpr (std::is_same_v<Value, bool>)
+                            state.*field = *value != 0;
+                        else
+                            state.*field = static_cast<Value>(*value);
+                    }
+                }
+            },
+            home.field);
+    }
+}
+
+// Every key's value from its field; Top and Left are left for the caller.
+template<class State>
+SettingValues settingsOf(const State& state)
+{
+    SettingValues values;
+    for (const SettingHome<State>& home : kSettingHomes<State>) {
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, std::string State::*>)
+                    values.setText(home.id, state.*field);
+                else if constexpr (std::is_same_v<Field, bool State::*>)
+                    values.setInteger(home.id, state.*field ? 1 : 0);
+                else
+                    values.setInteger(home.id, static_cast<std::int32_t>(state.*field));
+            },
+            home.field);
+    }
+    return values;
+}
 
 // Every key's value from the document: a missing text key reads empty; a missing
 // integer key, or one whose text breaks the integer rule, takes its default.

@@ -2,16 +2,11 @@
 #include "core/timing/MainEngine.h"
 
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/Failure.h"
 #include "core/chimes/TimeText.h"
 #include "core/io/AtomicFile.h"
-#include "core/settings/IniFile.h"
-#include "core/settings/PathRule.h"
-#include "core/settings/SettingKeys.h"
 #include "core/timing/FormatElapsed.h"
 #include "core/timing/WindowReach.h"
 
@@ -81,7 +76,7 @@ void MainEngine::FormCreate()
         loadFailure = std::current_exception();
     }
 
-    m_state.BackColor = m_view.panelColor();
+    m_state.BackColor = m_state.PanelColor;
     m_state.FlashRestoreColor = m_state.BackColor;
 
     m_view.setAlarmLabelVisible(m_state.AlarmArmed);
@@ -131,6 +126,7 @@ void MainEngine::StopTiming()
     // The value of the last tick, not a fresh reading: the display already shows it.
     m_state.AccumulatedMs = m_state.ElapsedMs;
     m_state.Running = false;
+    m_state.TimeOver = false;
     m_view.setStartCaption("Start");
     m_platform.setApplicationTitle(kAppTitle);
     m_view.setResetEnabled(true);
@@ -156,7 +152,7 @@ void MainEngine::btn_ResetClick()
     m_state.ElapsedMs = 0;
     m_state.AccumulatedMs = 0;
     m_view.setElapsedText(FormatElapsed(0));
-    m_view.setPanelColor(m_state.BackColor);
+    showPanelColor(m_state.BackColor);
     m_state.AlarmArmed = m_view.alarmBoxChecked();
 }
 
@@ -217,8 +213,8 @@ void MainEngine::countdownDuty()
 void MainEngine::ChimeDuty()
 {
     // The flash ends one second after the scheduled time, not after now.
-    m_state.FlashRestoreColor = m_view.panelColor();
-    m_view.setPanelColor(m_state.ChimeColor);
+    m_state.FlashRestoreColor = m_state.PanelColor;
+    showPanelColor(m_state.ChimeColor);
     m_state.FlashEndTime = timeOfDayAfter(m_state.NextChimeTime, 1000);
     m_state.FlashStartTime = m_state.NextChimeTime;
     m_state.Flashing = true;
@@ -261,17 +257,18 @@ bool MainEngine::flashExpired(double now) const
 
 void MainEngine::flashExpiryDuty()
 {
-    m_view.setPanelColor(m_state.FlashRestoreColor);
+    showPanelColor(m_state.FlashRestoreColor);
     m_state.Flashing = false;
 }
 
 void MainEngine::alarmDuty()
 {
-    m_view.setPanelColor(m_state.AlarmColor);
+    showPanelColor(m_state.AlarmColor);
     m_platform.setApplicationTitle(kTimeOverTitle);
     if (m_state.AlarmWave.empty())
         m_platform.beep(BeepKind::Question);
     m_state.AlarmArmed = false;
+    m_state.TimeOver = m_state.Running; // a forced stop clears it again
     if (m_view.forceStopBoxChecked()) {
         // To the front of the stacking, not of the keyboard: the user may be
         // typing the practice text in another program, and keys taken from it
@@ -282,17 +279,30 @@ void MainEngine::alarmDuty()
         m_platform.setTopmost(WindowId::Notice);
         m_view.showNotice();
         m_platform.flashWindow(WindowId::Notice, true);
-        // From the moment it shows: no activation may ever come to start it.
+        // Looped from the moment it shows, not from its activation, which may never come.
         m_platform.playSound(m_state.AlarmWave, true);
     }
 }
 
 // ---------------------------------------------------------------- flash
 
+void MainEngine::showPanelColor(TColor color)
+{
+    m_state.PanelColor = color;
+    m_view.setPanelColor(color);
+}
+
+void MainEngine::showFontColor(TColor color)
+{
+    m_state.FontColor = color;
+    m_view.setElapsedFontColor(color);
+    m_view.setLabelFontColor(color);
+}
+
 void MainEngine::BeginFlash(TColor color, int seconds, int milliseconds)
 {
-    m_state.FlashRestoreColor = m_view.panelColor();
-    m_view.setPanelColor(color);
+    m_state.FlashRestoreColor = m_state.PanelColor;
+    showPanelColor(color);
     const double now = m_platform.timeOfDay();
     m_state.FlashEndTime = timeOfDayAfter(now, seconds * 1000LL + milliseconds);
     m_state.FlashStartTime = now;
@@ -356,14 +366,20 @@ void MainEngine::outerSizeKnown()
 
 // ---------------------------------------------------------------- settings file
 
+SettingsFile& MainEngine::settingsFile()
+{
+    if (!m_settingsFile) {
+        m_settingsFile.emplace(chooseSettingsLocation(m_platform.executablePath(), systemPathProbe(),
+                                                      m_platform.environmentVariable("XDG_CONFIG_HOME"),
+                                                      m_platform.environmentVariable("HOME")),
+                               [this](std::string_view bytes) { return m_platform.textAsShown(bytes); });
+    }
+    return *m_settingsFile;
+}
+
 const SettingsLocation& MainEngine::settingsLocation()
 {
-    if (!m_settingsLocation) {
-        m_settingsLocation = chooseSettingsLocation(m_platform.executablePath(), systemPathProbe(),
-                                                    m_platform.environmentVariable("XDG_CONFIG_HOME"),
-                                                    m_platform.environmentVariable("HOME"));
-    }
-    return *m_settingsLocation;
+    return settingsFile().location();
 }
 
 std::string MainEngine::settingsPath()
@@ -378,70 +394,29 @@ std::string MainEngine::defaultDataFilePath()
 
 void MainEngine::LoadSettings()
 {
-    const std::string path = settingsPath();
-    if (!io::isExistingFile(path))
+    const std::optional<SettingValues> values = settingsFile().load();
+    if (!values)
         return;
-    // One read of the file serves all eleven keys.
-    const SettingValues values = readSettings(IniDocument::parse(io::readWholeFile(path).value_or(std::string())));
+    applySettings(*values, m_state);
 
     // The layout first: it moves the window, and a stored position then overrides that.
-    m_state.MiniMode = values.integer(SettingId::Mini).value_or(m_state.MiniMode ? 1 : 0) != 0;
     ApplyLayout();
-    m_storedPlace = StoredPlace{values.integer(SettingId::Top), values.integer(SettingId::Left)};
+    m_storedPlace = StoredPlace{values->integer(SettingId::Top), values->integer(SettingId::Left)};
     placeAsStored(*m_storedPlace, m_view.windowPos());
 
-    m_state.ChimeWave = values.text(SettingId::ChimeWave);
-    m_state.AlarmWave = values.text(SettingId::AlarmWave);
-    m_state.DataFile = values.text(SettingId::DataFile);
-    m_state.CountdownSeconds = *values.integer(SettingId::CountDown);
-
-    m_view.setPanelColor(values.color(SettingId::BackColor));
-    m_view.setElapsedFontColor(values.color(SettingId::FontColor));
-    m_state.AlarmColor = values.color(SettingId::AlarmColor);
-    m_state.ChimeColor = values.color(SettingId::ChimeColor);
-
-    m_view.setLabelFontColor(m_view.elapsedFontColor());
+    // The stored background is what the panel shows; the start-up takes it from there.
+    showPanelColor(m_state.BackColor);
+    showFontColor(m_state.FontColor);
     m_state.CountdownLeft = m_state.CountdownSeconds;
-
-    if (m_state.DataFile.empty())
-        m_state.DataFile = defaultDataFilePath();
 }
 
 void MainEngine::SaveSettings()
 {
-    const std::string path = settingsPath();
-    std::string bytes;
-    if (io::isExistingFile(path)) {
-        auto read = io::readWholeFile(path);
-        if (!read)
-            return; // a file we cannot read is never replaced by one without its other lines
-        bytes = std::move(*read);
-    }
-    IniDocument doc = IniDocument::parse(bytes);
+    SettingValues values = settingsOf(m_state);
     const WindowPos pos = m_view.windowPos();
-    SettingValues values;
     values.setInteger(SettingId::Top, pos.top);
     values.setInteger(SettingId::Left, pos.left);
-    values.setInteger(SettingId::Mini, m_state.MiniMode ? 1 : 0);
-    values.setText(SettingId::ChimeWave, m_state.ChimeWave);
-    values.setText(SettingId::AlarmWave, m_state.AlarmWave);
-    values.setText(SettingId::DataFile, m_state.DataFile);
-    values.setInteger(SettingId::CountDown, m_state.CountdownSeconds);
-    values.setColor(SettingId::BackColor, m_state.BackColor);
-    values.setColor(SettingId::FontColor, m_view.elapsedFontColor());
-    values.setColor(SettingId::AlarmColor, m_state.AlarmColor);
-    values.setColor(SettingId::ChimeColor, m_state.ChimeColor);
-    writeSettings(doc, values);
-    // Without a place of its own (no home folder) nothing is written, not even
-    // where root's rights would let it, such as beside an installed program.
-    if (!settingsLocation().writable)
-        return;
-    try {
-        makeSettingsFolder(settingsLocation());
-        IniFile(path).store(doc);
-    } catch (const std::exception&) {
-        // A settings file that cannot be written is given up silently; closing goes on.
-    }
+    settingsFile().save(values);
 }
 
 // ---------------------------------------------------------------- chimes
@@ -453,70 +428,12 @@ std::string MainEngine::dataFilePath()
 
 void MainEngine::LoadChimeList()
 {
-    if (io::isExistingFile(m_state.DataFile))
-        m_state.ChimeList = readDataFile(m_state.DataFile);
-    if (dataFileRefused())
-        m_refusedDataFile.clear();
-    markSynced();
-}
-
-bool MainEngine::listChanged() const
-{
-    return entriesDigest(m_state.ChimeList) != m_syncedDigest;
-}
-
-void MainEngine::markSynced()
-{
-    m_syncedDigest = entriesDigest(m_state.ChimeList);
-}
-
-ChimeList MainEngine::readDataFile(const std::string& path)
-{
-    try {
-        return readChimeFile(path);
-    } catch (...) {
-        m_refusedDataFile = path; // reported now, and never written by this run
-        throw;
-    }
-}
-
-bool MainEngine::dataFileRefused()
-{
-    if (m_refusedDataFile.empty())
-        return false;
-    const std::string path = dataFilePath();
-    return m_refusedDataFile == path || io::isSameFile(m_refusedDataFile, path);
-}
-
-void MainEngine::syncDataFile(const std::string& path)
-{
-    // What the file holds now: another program may have changed it, or made it
-    // something that is no chime list.
-    if (!sameEntries(readDataFile(path), m_state.ChimeList))
-        writeChimeFile(path, m_state.ChimeList);
-    markSynced();
-}
-
-void MainEngine::createDataFile(const std::string& path)
-{
-    // Only where nothing is: a folder, a device or a dangling link is not replaced.
-    std::error_code error;
-    if (path.empty() || std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
-        throw Failure(kCannotCreateMessage, path);
-    if (path == defaultDataFilePath())
-        makeSettingsFolder(settingsLocation());
-    writeChimeFile(path, m_state.ChimeList);
-    markSynced();
+    m_chimeFile.load(m_state.DataFile, m_state.ChimeList);
 }
 
 void MainEngine::SaveChimeList()
 {
-    // Nothing this run changed, or entries it never read and must not replace.
-    if (!listChanged() || dataFileRefused())
-        return;
-    const std::string path = dataFilePath();
-    if (io::isExistingFile(path))
-        syncDataFile(path);
+    m_chimeFile.save(dataFilePath(), m_state.ChimeList);
 }
 
 void MainEngine::SortChimeList()
@@ -599,13 +516,12 @@ void MainEngine::confirmSettings(const DialogValues& values)
     if (writeBackChimeList(previousDataFile, listEdited))
         selectFailure = nullptr;
 
-    m_view.setPanelColor(values.backColor);
-    m_view.setElapsedFontColor(values.fontColor);
-    m_state.BackColor = m_view.panelColor();
+    showPanelColor(values.backColor);
+    showFontColor(values.fontColor);
+    m_state.BackColor = m_state.PanelColor;
     m_state.FlashRestoreColor = m_state.BackColor; // a running flash ends on the new background
     m_state.AlarmColor = values.alarmColor;
     m_state.ChimeColor = values.chimeColor;
-    m_view.setLabelFontColor(m_view.elapsedFontColor());
 
     if (selectFailure)
         std::rethrow_exception(selectFailure);
@@ -614,7 +530,7 @@ void MainEngine::confirmSettings(const DialogValues& values)
 bool MainEngine::writeBackChimeList(const std::string& previousDataFile, bool listEdited)
 {
     const std::string path = dataFilePath();
-    if (dataFileRefused()) {
+    if (m_chimeFile.refused(path)) {
         // The edits cannot go where the user meant them to, and must not replace
         // entries never read: say so. An unchanged list has nothing to save.
         if (listEdited)
@@ -623,28 +539,29 @@ bool MainEngine::writeBackChimeList(const std::string& previousDataFile, bool li
     }
     if (!io::isExistingFile(path)) {
         // Edits made where no data file is yet (a first run) are kept in a new one.
-        if (listEdited)
-            createDataFile(path);
+        if (listEdited) {
+            if (path == defaultDataFilePath())
+                makeSettingsFolder(settingsLocation());
+            m_chimeFile.create(path, m_state.ChimeList);
+        }
         return false;
     }
     const bool otherFile = path != previousDataFile && !io::isSameFile(path, previousDataFile);
     if (!otherFile) {
-        if (listChanged())
-            syncDataFile(path);
+        if (m_chimeFile.changed(m_state.ChimeList))
+            m_chimeFile.sync(path, m_state.ChimeList);
         return false;
     }
     // Read before asking: a file that is no chime list is neither offered for
     // replacement nor taken as one.
-    ChimeList held = readDataFile(path);
+    ChimeList held = m_chimeFile.read(path);
     if (m_view.askYesNo(kOverwriteQuestion, path)) {
-        if (!sameEntries(held, m_state.ChimeList))
-            writeChimeFile(path, m_state.ChimeList);
-        markSynced();
+        m_chimeFile.replace(path, held, m_state.ChimeList);
         return false;
     }
     // Kept, and taken as the chime list as a start-up would take it.
     m_state.ChimeList = std::move(held);
-    markSynced();
+    m_chimeFile.markSynced(m_state.ChimeList);
     SortChimeList();
     chooseNextChimeAgain();
     return true;

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's rules: elapsed time, the heartbeat and its duties (countdown,
-// chime, flash, alarm), the layouts, the settings file and the chime list. The
-// windows call these handlers and show what the engine tells them through
-// MainView; the engine reads ticks and the time of day only through Platform.
+// chime, flash, alarm), the layouts, the chime list and the settings dialog's
+// apply step. The settings file and the data file are read and written by units
+// of their own, which the engine asks. The windows call these handlers and show
+// what the engine tells them through MainView; the engine reads ticks and the
+// time of day only through Platform.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/chimes/ChimeFileSync.h"
+#include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/timing/AppNames.h"
 #include "core/timing/MainState.h"
@@ -91,7 +95,8 @@ public:
     void ApplyLayout();
     void BitBtn3Click();
 
-    // Settings file.
+    // Settings file: the values the file gives go to their fields of the state
+    // (SettingKeys.h) and the window's place; SettingsFile reads and writes the file.
     void LoadSettings();
     void SaveSettings();
     std::string settingsPath();
@@ -100,11 +105,10 @@ public:
     // environment the first time it is asked for (while the window is created).
     const SettingsLocation& settingsLocation();
 
-    // Chime list and scheduler. A data file that this run could not read, or
-    // that is no chime list, is never written by it: saving passes it over. The
-    // list is written back only when this run changed it and the file holds
-    // other entries, so a file nobody changed keeps its bytes and its edits by
-    // other programs.
+    // Chime list and scheduler. ChimeFileSync keeps the data file in step: a file
+    // that this run could not read, or that is no chime list, is never written
+    // by it, and the list is written back only when this run changed it and the
+    // file holds other entries.
     void LoadChimeList();
     void SaveChimeList();
     void SortChimeList();
@@ -138,6 +142,10 @@ private:
     WindowPos cornerPlace(int outerWidth, int outerHeight) const;
     // Moves the window from pos to the stored place, and where it can be reached.
     void placeAsStored(const StoredPlace& stored, WindowPos pos);
+    SettingsFile& settingsFile();
+    // Panel1's colour, and the text colour of L_SWT and the two labels: kept in the state and shown.
+    void showPanelColor(TColor color);
+    void showFontColor(TColor color);
     void countdownDuty();
     void ChimeDuty();
     void flashExpiryDuty();
@@ -146,12 +154,6 @@ private:
     void showNextChime(bool afterLast);
     void followTimeZone();
     void chooseNextChimeAgain();
-    bool dataFileRefused();
-    bool listChanged() const;
-    void markSynced();
-    ChimeList readDataFile(const std::string& path);
-    void syncDataFile(const std::string& path);
-    void createDataFile(const std::string& path);
     bool writeBackChimeList(const std::string& previousDataFile, bool listEdited);
 
     Platform& m_platform;
@@ -160,12 +162,12 @@ private:
     RegionalSettings m_regional;
     TextCompare m_compare;
     std::string m_captionBuffer; // reused every tick
-    std::optional<SettingsLocation> m_settingsLocation;
-    std::optional<StoredPlace> m_storedPlace;         // set when the settings file was read
-    std::string m_refusedDataFile;                    // a data file this run could not read, or no chime list
-    std::uint64_t m_syncedDigest = entriesDigest({}); // the entries as the data file last held them
-    MessageIndex m_messages;                          // the list's messages by time text, for the chime label
-    std::uint32_t m_timeZoneChanges = 0;              // the platform's count when the next chime was chosen
+    // Made with the settings' place, the first time it is asked for.
+    std::optional<SettingsFile> m_settingsFile;
+    std::optional<StoredPlace> m_storedPlace; // set when the settings file was read
+    ChimeFileSync m_chimeFile;                // what this run knows of the data file
+    MessageIndex m_messages;                  // the list's messages by time text, for the chime label
+    std::uint32_t m_timeZoneChanges = 0;      // the platform's count when the next chime was chosen
 };
 
 } // namespace kronalo

@@ -33,6 +33,8 @@ struct MainState {
     std::int32_t CountdownLeft = 0;
     std::int32_t CountdownSeconds = 0;
     TColor BackColor = 0;
+    TColor PanelColor = clGreen; // the colour Panel1 shows now: the background, a flash or the warning
+    TColor FontColor = clBlack;  // the elapsed text's colour, which the alarm and chime labels share
     TColor FlashRestoreColor = 0;
     TColor AlarmColor = 0;
     TColor ChimeColor = 0;
@@ -40,6 +42,8 @@ struct MainState {
     // When the current flash began, as a time of day. Lets a flash that ends after
     // midnight still end its set time later.
     double FlashStartTime = 0;
+    // The alarm fired while timing runs on; cleared when timing stops.
+    bool TimeOver = false;
 };
 
 } // namespace kronalo

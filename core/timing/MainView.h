@@ -27,13 +27,11 @@ public:
     // L_SWT: the elapsed text and its font colour (the configured text colour).
     virtual void setElapsedText(const std::string& text) = 0;
     virtual void setElapsedFontColor(TColor color) = 0;
-    virtual TColor elapsedFontColor() const = 0;
     // L_AlarmTime and L_Chime share one font colour.
     virtual void setLabelFontColor(TColor color) = 0;
 
-    // Panel1's colour.
+    // Panel1's colour. The engine keeps what it shows in MainState::PanelColor.
     virtual void setPanelColor(TColor color) = 0;
-    virtual TColor panelColor() const = 0;
 
     // btn_Start's caption and btn_Reset's enabled state.
     virtual void setStartCaption(const std::string& text) = 0;

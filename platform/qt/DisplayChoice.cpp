@@ -34,17 +34,6 @@ std::string environment(const char* name)
     return value ? value : "";
 }
 
-// The platform the user named, by -platform (or --platform) or QT_QPA_PLATFORM,
-// the command line winning as it does in Qt; empty when none was named.
-std::string explicitPlatform(int argc, char* argv[])
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return argv[i + 1];
-    }
-    return environment("QT_QPA_PLATFORM");
-}
-
 // Whether a Wayland compositor listens where WAYLAND_DISPLAY points.
 bool waylandReachable(const std::string& name)
 {
@@ -87,9 +76,10 @@ constexpr const char* kWaylandLimits =
 
 } // namespace
 
-std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[])
+std::optional<std::vector<std::string>> choosePlatform(const std::string& named)
 {
-    const std::string chosen = explicitPlatform(argc, argv);
+    // The command line wins over QT_QPA_PLATFORM, as it does in Qt.
+    const std::string chosen = named.empty() ? environment("QT_QPA_PLATFORM") : named;
     if (!chosen.empty()) {
         if (startsWith(chosen, "xcb")) {
             if (const std::string problem = xDisplayProblem(); !problem.empty()) {

@@ -12,8 +12,9 @@ namespace kronalo {
 // window nor keep it above others, so X11 (Xwayland in a Wayland session) is
 // taken whenever it can be reached. Without any display Qt would abort with a
 // long message of its own; one clear line is more use to someone who started
-// the program from a shell. Returns the arguments to add to the command line,
-// or nothing when the program cannot start (the reason is printed already).
-std::optional<std::vector<std::string>> choosePlatform(int argc, char* argv[]);
+// the program from a shell. `named` is the platform the command line names
+// (CommandLine::platform, empty when none). Returns the arguments to add to
+// Qt's, or nothing when the program cannot start (the reason is printed already).
+std::optional<std::vector<std::string>> choosePlatform(const std::string& named);
 
 } // namespace kronalo

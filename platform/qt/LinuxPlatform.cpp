@@ -328,6 +328,11 @@ bool LinuxPlatform::sortTexts(std::vector<std::string>& texts)
     return true;
 }
 
+std::string LinuxPlatform::textAsShown(std::string_view bytes)
+{
+    return encodeText(decodeText(bytes));
+}
+
 std::string LinuxPlatform::executablePath()
 {
     return m_executablePath;

@@ -65,6 +65,7 @@ public:
     RegionalSettings regionalSettings() override;
     int compareText(std::string_view a, std::string_view b) override;
     bool sortTexts(std::vector<std::string>& texts) override;
+    std::string textAsShown(std::string_view bytes) override;
 
     std::string executablePath() override;
     std::string environmentVariable(const std::string& name) override;

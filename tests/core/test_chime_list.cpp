@@ -181,11 +181,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"OnlyALineEnd", "\r\n", {""}}, SplitCase{"EmptyFile", "", {}},
                       SplitCase{"NulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
                       SplitCase{"NulFirst", std::string("\0a", 2), {}},
-                      SplitCase{"ByteOrderMarkKept",
+                      SplitCase{"ByteOrderMarkIsNoPartOfTheFirstEntry",
                                 "\xEF\xBB\xBF"
-                                "08:00:00=x\r\n",
+                                "09:30:00=x\r\n",
+                                {"09:30:00=x"}},
+                      SplitCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", {}},
+                      SplitCase{"OnlyTheFirstMarkIsLeftOut",
+                                "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                "a",
                                 {"\xEF\xBB\xBF"
-                                 "08:00:00=x"}},
+                                 "a"}},
+                      SplitCase{"AMarkFurtherOnIsText",
+                                "a\r\n\xEF\xBB\xBF"
+                                "b",
+                                {"a", "\xEF\xBB\xBF"
+                                      "b"}},
+                      SplitCase{"HalfAMarkIsText",
+                                "\xEF\xBB"
+                                "a",
+                                {"\xEF\xBB"
+                                 "a"}},
                       SplitCase{"NothingTrimmed", " 08:00:00 = x \t\r\n", {" 08:00:00 = x \t"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -193,6 +208,8 @@ TEST(joinDataFile, EndsEveryEntryWithCrLf)
 {
     EXPECT_EQ(joinDataFile({"07:30:00=B", "", "08:00:00=A"}), "07:30:00=B\r\n\r\n08:00:00=A\r\n");
     EXPECT_EQ(joinDataFile({}), "");
+    EXPECT_EQ(joinDataFile({"a"}, true), "\xEF\xBB\xBF"
+                                         "a\r\n");
 }
 
 class ChimeFileTest : public ::testing::Test {
@@ -234,6 +251,60 @@ TEST_F(ChimeFileTest, LfAndCrFilesAreWrittenBackWithCrLf)
         EXPECT_EQ(readBytes(path), "a\r\nb\r\n");
     }
 }
+
+// A file's byte-order mark is the file's, not an entry's: the entries read
+// without it, and the file written back from a changed list starts with it
+// again exactly when it did.
+struct MarkCase {
+    const char* name;
+    std::string before;
+    ChimeList entries;
+    ChimeList saved;
+    std::string after;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const MarkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ByteOrderMarkTest : public ChimeFileTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(ByteOrderMarkTest, StaysWithTheFile)
+{
+    const MarkCase& c = GetParam();
+    folder.write("kronalo.dat", c.before);
+    ChimeList list;
+    loadChimeFile(path, list);
+    EXPECT_EQ(list, c.entries);
+    saveChimeFile(path, c.saved);
+    EXPECT_EQ(readBytes(path), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ByteOrderMarkTest,
+                         ::testing::Values(MarkCase{"Kept",
+                                                    "\xEF\xBB\xBF"
+                                                    "09:30:00=a\r\n",
+                                                    {"09:30:00=a"},
+                                                    {"09:00:00=b", "09:30:00=a"},
+                                                    "\xEF\xBB\xBF"
+                                                    "09:00:00=b\r\n09:30:00=a\r\n"},
+                                           MarkCase{"KeptWithLfLines",
+                                                    "\xEF\xBB\xBF"
+                                                    "a\nb",
+                                                    {"a", "b"},
+                                                    {"b"},
+                                                    "\xEF\xBB\xBF"
+                                                    "b\r\n"},
+                                           MarkCase{"KeptByAnEmptiedList",
+                                                    "\xEF\xBB\xBF"
+                                                    "a\r\n",
+                                                    {"a"},
+                                                    {},
+                                                    "\xEF\xBB\xBF"},
+                                           MarkCase{"NoneAdded", "a\r\n", {"a"}, {"a", "b"}, "a\r\nb\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChimeFileTest, EmptyFileGivesAnEmptyListAndAnEmptyListAnEmptyFile)
 {

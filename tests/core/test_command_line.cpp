@@ -58,7 +58,47 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"SingleDashActionIsNotOurs", {"-start-stop"}, Kind::Error, {}},
         CliCase{"StrayArgument", {"file.dat"}, Kind::Error, {}}, CliCase{"LoneDash", {"-"}, Kind::Error, {}},
         CliCase{"QtValueMissing", {"-platform"}, Kind::Error, {}},
+        CliCase{"QtValueEmptyAfterEquals", {"-platform="}, Kind::Error, {}},
         CliCase{"FlagGivenAValue", {"-reverse=1"}, Kind::Error, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's options reach the display choice and Qt in the one form Qt reads,
+// however they were written.
+struct QtOptionCase {
+    const char* name;
+    Args args;
+    Args qtArguments;
+    const char* platform;
+};
+
+void PrintTo(const QtOptionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QtOptionsTest : public ::testing::TestWithParam<QtOptionCase> {};
+
+TEST_P(QtOptionsTest, AreHandedOnAsQtReadsThem)
+{
+    const CommandLine cli = parseCommandLine(GetParam().args);
+    ASSERT_EQ(cli.kind, Kind::Run) << cli.error;
+    EXPECT_EQ(cli.qtArguments, GetParam().qtArguments);
+    EXPECT_EQ(cli.platform, GetParam().platform);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtOptionsTest,
+    ::testing::Values(
+        QtOptionCase{"PlatformApart", {"-platform", "xcb"}, {"-platform", "xcb"}, "xcb"},
+        QtOptionCase{"PlatformAfterEquals", {"-platform=offscreen"}, {"-platform", "offscreen"}, "offscreen"},
+        QtOptionCase{"TwoDashesAndEquals", {"--platform=offscreen"}, {"-platform", "offscreen"}, "offscreen"},
+        QtOptionCase{"TwoDashesApart", {"--platform", "wayland"}, {"-platform", "wayland"}, "wayland"},
+        QtOptionCase{"OthersInOrder",
+                     {"-style=Fusion", "--reverse", "-display", ":1"},
+                     {"-style", "Fusion", "-reverse", "-display", ":1"},
+                     ""},
+        QtOptionCase{"DebuggerKeepsItsEquals", {"--qmljsdebugger=port:1234"}, {"-qmljsdebugger=port:1234"}, ""},
+        QtOptionCase{"OursStayOurs", {"--start-stop", "--reset"}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineNames, RoundTrip)

@@ -177,7 +177,10 @@ TEST_F(EngineTest, SecondBacklightWithinASecondLeavesAqua)
 
 TEST_F(EngineTest, FlashOverTheWarningColourBringsItBack)
 {
-    view.panel = clRed;
+    engine.state().AlarmArmed = true; // the alarm fires on the first tick
+    engine.btn_StartClick();
+    tick();
+    ASSERT_EQ(view.panel, clRed);
     engine.BitBtn1Click();
     tick(11);
     EXPECT_EQ(view.panel, clRed);
@@ -398,9 +401,12 @@ TEST_F(AlarmTest, FiresOncePerArmingWhenTheElapsedTimePassesTheDuration)
     EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Question});
     EXPECT_FALSE(engine.state().AlarmArmed);
     EXPECT_TRUE(engine.state().Running); // no force stop: timing goes on
+    EXPECT_TRUE(engine.state().TimeOver);
     tick(50);
     EXPECT_EQ(platform.beeps.size(), 1u);
     EXPECT_EQ(platform.appTitle, "KRN:" + view.elapsedText); // the time-over title lasted one tick
+    engine.btn_StartClick();
+    EXPECT_FALSE(engine.state().TimeOver) << "over only while timing runs on";
 }
 
 TEST_F(AlarmTest, WithASoundFileAndNoForceStopItIsSilent)
@@ -424,6 +430,7 @@ TEST_F(AlarmTest, ForceStopRestoresStopsAndOpensTheNotice)
     EXPECT_EQ(view.noticeShowCount, 1);
     EXPECT_EQ(platform.appTitle, "Kronalo");
     EXPECT_EQ(view.panel, clRed);
+    EXPECT_FALSE(engine.state().TimeOver);
 
     // Above the other windows, calling for attention and looping its sound from
     // the moment it shows, but never taking the keyboard from where the user types.
@@ -451,6 +458,7 @@ TEST_F(AlarmTest, FiringWhileStoppedKeepsTheTimeOverTitleUntilTheNextStart)
     arm(1000, false);
     tick();
     EXPECT_EQ(platform.appTitle, "Kronalo[時間超過]");
+    EXPECT_FALSE(engine.state().TimeOver);
     tick(10);
     EXPECT_EQ(platform.appTitle, "Kronalo[時間超過]");
 }

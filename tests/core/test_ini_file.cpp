@@ -148,6 +148,13 @@ TEST_F(IniFileTest, WriteReplacesInPlaceAndLeavesOtherLinesByteForByte)
                                "Top=3");
 }
 
+TEST_F(IniFileTest, AValueThatReadsBackTheSameKeepsItsLine)
+{
+    withFile("[WinPos]\r\nTop = 100 \r\n");
+    write("WinPos", "top", "100");
+    EXPECT_EQ(readBytes(path), "[WinPos]\r\nTop = 100 \r\n");
+}
+
 TEST_F(IniFileTest, MissingKeyGoesAfterTheLastKeyOfItsSection)
 {
     withFile("[WinPos]\r\n"

@@ -35,6 +35,18 @@ TEST_F(SchedulerTest, StartUpBetweenEntriesPointsAtTheNextOne)
     EXPECT_EQ(view.chimeHint, "lunch");
 }
 
+TEST_F(SchedulerTest, AFileFromAWindowsEditorRingsItsFirstEntryOnTime)
+{
+    // A UTF-8 byte-order mark before the first entry is the file's, not the entry's.
+    startAt(9, 0, 0, 0,
+            "\xEF\xBB\xBF"
+            "09:30:00=first\r\n10:00:00=second\r\n");
+    EXPECT_EQ(view.chimeCaption, "Chime:9:30:00");
+    EXPECT_EQ(view.chimeHint, "first");
+    tick();
+    EXPECT_EQ(fired(), 0);
+}
+
 TEST_F(SchedulerTest, AnEntryAtExactlyTheStartTimeFiresOnTheFirstTickAfter)
 {
     startAt(10, 30, 0, 0, "09:00:00=a\r\n10:30:00=b\r\n12:00:00=c\r\n");

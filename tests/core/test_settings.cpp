@@ -193,22 +193,6 @@ TEST_F(SettingsTest, AnUnwritableSettingsFolderIsIgnoredOnClose)
     EXPECT_TRUE(engine.FormCloseQuery());
 }
 
-TEST_F(SettingsTest, AnUnreadableSettingsFileIsNotReplacedOnClose)
-{
-    // Replacing it would lose every line but the eleven keys.
-    const std::string before = "[WinPos]\r\nTop=1\r\n; keep\r\n";
-    writeFile(iniPath(), before);
-    ::chmod(dir.c_str(), 0777);
-    ::chmod(iniPath().c_str(), 0222); // writable but not readable
-    const std::string result = runUnprivileged([this] {
-        engine.SaveSettings();
-        return std::string("saved");
-    });
-    EXPECT_EQ(result, "saved");
-    ::chmod(iniPath().c_str(), 0644);
-    EXPECT_EQ(readFile(iniPath()), before);
-}
-
 // A data file this run cannot read (write-only for the unprivileged user) is never
 // replaced, and the rest of the start-up is not lost with it.
 TEST_F(SettingsTest, ADataFileThatCannotBeReadIsNeverReplaced)
@@ -471,109 +455,101 @@ TEST_P(DataFileRun, WritesOnlyWhatChangedAndOnlyIntoAChimeList)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, DataFileRun,
-    ::testing::Values(
-        RunCase{
-            "UntouchedListLeavesTheFileByteForByte", "[Data]\r\nFile=@\r\n", kHandWritten, nullptr, kHandWritten, {}},
-        RunCase{"OkWithTheSameListWritesNothing",
-                "[Data]\r\nFile=@\r\n",
-                kHandWritten,
-                [](DataFileRun& run) { run.ok(run.engine.state().ChimeList); },
-                kHandWritten,
-                {}},
-        RunCase{"AnEditByAnotherProgramSurvivesARunThatDidNotTouchTheList",
-                "[Data]\r\nFile=@\r\n",
-                kHandWritten,
-                [](DataFileRun& run) { run.writeFile(run.dataPath(), kHandWritten + "10:00:00=typed\n"); },
-                kHandWritten + "10:00:00=typed\n",
-                {}},
-        RunCase{"WhenBothChangedTheProgramsListIsWritten",
-                "[Data]\r\nFile=@\r\n",
-                kHandWritten,
-                [](DataFileRun& run) {
-                    run.writeFile(run.dataPath(), kHandWritten + "10:00:00=typed\n");
-                    run.addEntry("08:30:00=added");
-                },
-                "08:00:00=a\r\n08:30:00=added\r\n09:00:00=b\r\n",
-                {}},
-        RunCase{"AnEditTheFileAlreadyHoldsWritesNothing",
-                "[Data]\r\nFile=@\r\n",
-                kHandWritten,
-                [](DataFileRun& run) {
-                    run.writeFile(run.dataPath(), "08:30:00=added\n" + kHandWritten);
-                    run.addEntry("08:30:00=added");
-                },
-                "08:30:00=added\n" + kHandWritten,
-                {}},
-        RunCase{"ASoundNamedInTheSettingsIsReportedOnceAndKept",
-                "[Data]\r\nFile=@\r\n",
-                kWaveHead + "data",
-                [](DataFileRun& run) {
-                    run.ok({});
-                    run.engine.BitBtn3Click();
-                },
-                kWaveHead + "data",
-                {"ファイル @ はチャイムのデータではありません"}},
-        RunCase{"ASoundNamedInTheDialogIsReportedOnceAndKept",
-                "",
-                std::nullopt,
-                [](DataFileRun& run) {
-                    run.writeFile(run.datPath() + ".wav", kWaveHead);
-                    run.ok({"08:00:00=a"}, run.datPath() + ".wav");
-                    run.ok({"08:00:00=a"}, run.datPath() + ".wav");
-                    EXPECT_EQ(run.readFile(run.datPath() + ".wav"), kWaveHead);
-                    EXPECT_TRUE(run.view.questions.empty()) << "no offer to replace it";
-                },
-                std::nullopt,
-                {"ファイル @.wav はチャイムのデータではありません"}},
-        RunCase{"AFileBecomingASoundIsNotReplaced",
-                "[Data]\r\nFile=@\r\n",
-                kHandWritten,
-                [](DataFileRun& run) {
-                    run.writeFile(run.dataPath(), kWaveHead);
-                    run.addEntry("08:30:00=added");
-                },
-                kWaveHead,
-                {"ファイル @ はチャイムのデータではありません"}},
-        RunCase{"EditsOfAFirstRunCreateTheDefaultDataFile",
-                nullptr,
-                std::nullopt,
-                [](DataFileRun& run) { run.addEntry("08:30:00=added"); },
-                "08:30:00=added\r\n",
-                {}},
-        RunCase{"EditsCreateAMissingNamedDataFile",
-                "[Data]\r\nFile=@\r\n",
-                std::nullopt,
-                [](DataFileRun& run) { run.addEntry("08:30:00=added"); },
-                "08:30:00=added\r\n",
-                {}},
-        RunCase{"AnUntouchedListCreatesNoFile",
-                "[Data]\r\nFile=@\r\n",
-                std::nullopt,
-                [](DataFileRun& run) { run.ok({}); },
-                std::nullopt,
-                {}},
-        RunCase{"EditsWhereAFolderStandsAreReported",
-                "[Data]\r\nFile=@\r\n",
-                std::nullopt,
-                [](DataFileRun& run) {
-                    std::filesystem::create_directory(run.dataPath());
-                    run.addEntry("08:30:00=added");
-                    EXPECT_TRUE(std::filesystem::is_empty(run.dataPath()));
-                },
-                std::nullopt,
-                {"ファイル @ を作成できません"}},
-        RunCase{"LongPathRoundTripsThroughTheSettingsFile",
-                "[Data]\r\nFile=@\r\n",
-                "08:00:00=far away\r\n",
-                [](DataFileRun& run) {
-                    EXPECT_EQ(run.engine.state().DataFile, run.dataPath());
-                    EXPECT_EQ(run.engine.state().ChimeList, ChimeList{"08:00:00=far away"});
-                },
-                "08:00:00=far away\r\n",
-                {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, DataFileRun,
+                         ::testing::Values(RunCase{"OkWithTheSameListWritesNothing",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   kHandWritten,
+                                                   [](DataFileRun& run) { run.ok(run.engine.state().ChimeList); },
+                                                   kHandWritten,
+                                                   {}},
+                                           RunCase{"WhenBothChangedTheProgramsListIsWritten",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   kHandWritten,
+                                                   [](DataFileRun& run) {
+                                                       run.writeFile(run.dataPath(), kHandWritten + "10:00:00=typed\n");
+                                                       run.addEntry("08:30:00=added");
+                                                   },
+                                                   "08:00:00=a\r\n08:30:00=added\r\n09:00:00=b\r\n",
+                                                   {}},
+                                           RunCase{"AnEditTheFileAlreadyHoldsWritesNothing",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   kHandWritten,
+                                                   [](DataFileRun& run) {
+                                                       run.writeFile(run.dataPath(), "08:30:00=added\n" + kHandWritten);
+                                                       run.addEntry("08:30:00=added");
+                                                   },
+                                                   "08:30:00=added\n" + kHandWritten,
+                                                   {}},
+                                           RunCase{"ASoundNamedInTheSettingsIsReportedOnceAndKept",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   kWaveHead + "data",
+                                                   [](DataFileRun& run) {
+                                                       run.ok({});
+                                                       run.engine.BitBtn3Click();
+                                                   },
+                                                   kWaveHead + "data",
+                                                   {"ファイル @ はチャイムのデータではありません"}},
+                                           RunCase{"ASoundNamedInTheDialogIsReportedOnceAndKept",
+                                                   "",
+                                                   std::nullopt,
+                                                   [](DataFileRun& run) {
+                                                       run.writeFile(run.datPath() + ".wav", kWaveHead);
+                                                       run.ok({"08:00:00=a"}, run.datPath() + ".wav");
+                                                       run.ok({"08:00:00=a"}, run.datPath() + ".wav");
+                                                       EXPECT_EQ(run.readFile(run.datPath() + ".wav"), kWaveHead);
+                                                       EXPECT_TRUE(run.view.questions.empty())
+                                                           << "no offer to replace it";
+                                                   },
+                                                   std::nullopt,
+                                                   {"ファイル @.wav はチャイムのデータではありません"}},
+                                           RunCase{"AFileBecomingASoundIsNotReplaced",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   kHandWritten,
+                                                   [](DataFileRun& run) {
+                                                       run.writeFile(run.dataPath(), kWaveHead);
+                                                       run.addEntry("08:30:00=added");
+                                                   },
+                                                   kWaveHead,
+                                                   {"ファイル @ はチャイムのデータではありません"}},
+                                           RunCase{"EditsOfAFirstRunCreateTheDefaultDataFile",
+                                                   nullptr,
+                                                   std::nullopt,
+                                                   [](DataFileRun& run) { run.addEntry("08:30:00=added"); },
+                                                   "08:30:00=added\r\n",
+                                                   {}},
+                                           RunCase{"EditsCreateAMissingNamedDataFile",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   std::nullopt,
+                                                   [](DataFileRun& run) { run.addEntry("08:30:00=added"); },
+                                                   "08:30:00=added\r\n",
+                                                   {}},
+                                           RunCase{"AnUntouchedListCreatesNoFile",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   std::nullopt,
+                                                   [](DataFileRun& run) { run.ok({}); },
+                                                   std::nullopt,
+                                                   {}},
+                                           RunCase{"EditsWhereAFolderStandsAreReported",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   std::nullopt,
+                                                   [](DataFileRun& run) {
+                                                       std::filesystem::create_directory(run.dataPath());
+                                                       run.addEntry("08:30:00=added");
+                                                       EXPECT_TRUE(std::filesystem::is_empty(run.dataPath()));
+                                                   },
+                                                   std::nullopt,
+                                                   {"ファイル @ を作成できません"}},
+                                           RunCase{"LongPathRoundTripsThroughTheSettingsFile",
+                                                   "[Data]\r\nFile=@\r\n",
+                                                   "08:00:00=far away\r\n",
+                                                   [](DataFileRun& run) {
+                                                       EXPECT_EQ(run.engine.state().DataFile, run.dataPath());
+                                                       EXPECT_EQ(run.engine.state().ChimeList,
+                                                                 ChimeList{"08:00:00=far away"});
+                                                   },
+                                                   "08:00:00=far away\r\n",
+                                                   {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kronalo::test

@@ -156,6 +156,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseTimeTextRejects,
                                            RejectCase{"DefaultSeparatorNotRegional", "8:30", Locale::DotSeparator}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A time typed with an input method left on: its full-width forms are its ASCII
+// ones, and nothing more is taken than the ASCII text would be. A data file's
+// time text keeps the stricter rule.
+struct TypedCase {
+    const char* name;
+    std::string typed;
+    Locale locale;
+    long long expectedMs; // -1: refused
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ParseTypedTimeText : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(ParseTypedTimeText, ReadsFullWidthFormsAsAscii)
+{
+    const auto& c = GetParam();
+    const RegionalSettings regional = regionalFor(c.locale);
+    if (c.expectedMs < 0) {
+        try {
+            parseTypedTimeText(c.typed, regional);
+            FAIL() << '"' << c.typed << "\" was accepted";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(std::string(failure.what()), "'" + c.typed + "' は時刻ではありません");
+        }
+        return;
+    }
+    EXPECT_EQ(millisecondsOfDay(parseTypedTimeText(c.typed, regional)), c.expectedMs) << '"' << c.typed << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseTypedTimeText,
+    ::testing::Values(TypedCase{"Ascii", "8:5", Locale::Default, ms(8, 5)},
+                      TypedCase{"FullWidthDigitsAndColon", "１３：４５", Locale::Default, ms(13, 45)},
+                      TypedCase{"FullWidthSeconds", "２３：５９：５９", Locale::Default, ms(23, 59, 59)},
+                      TypedCase{"Mixed", "8：３0", Locale::Default, ms(8, 30)},
+                      TypedCase{"IdeographicSpaces", "　８　：　０５　", Locale::Default, ms(8, 5)},
+                      TypedCase{"FullWidthDecimal", "８．５", Locale::Default, ms(8, 0, 0, 5)},
+                      TypedCase{"FullWidthPm", "８：０５　ｐｍ", Locale::Default, ms(20, 5)},
+                      TypedCase{"FullWidthPmBefore", "ＰＭ８", Locale::Default, ms(20, 0)},
+                      TypedCase{"LocaleMarkerBeside", "午後３：００", Locale::Japanese, ms(15, 0)},
+                      TypedCase{"FullWidthRegionalSeparator", "８：３０", Locale::FullWidthColon, ms(8, 30)},
+                      TypedCase{"AsciiForAFullWidthRegionalSeparator", "8:30", Locale::FullWidthColon, ms(8, 30)},
+                      TypedCase{"OtherRegionalSeparators", "８．３０，５", Locale::DotSeparator, ms(8, 30, 0, 5)},
+                      TypedCase{"StillInRange", "２４：００", Locale::Default, -1},
+                      TypedCase{"StillNoSign", "－８", Locale::Default, -1},
+                      TypedCase{"KanaIsNoDigit", "はち", Locale::Default, -1},
+                      TypedCase{"IdeographicFullStopIsNoDecimal", "８。５", Locale::Default, -1},
+                      TypedCase{"Empty", "", Locale::Default, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseTimeText, ADataFileKeepsItsRuleForFullWidthForms)
+{
+    for (const std::string text : {"１３：４５", "8：30", "　8:30"}) {
+        EXPECT_THROW(ParseTimeText(text, RegionalSettings{}), Failure) << text;
+    }
+}
+
 struct FormatCase {
     const char* name;
     double timeOfDay;

@@ -67,7 +67,7 @@ Settings start(FakePlatform& platform, FakeMainView& view, MainEngine& engine)
     engine.state().AlarmColor = clRed;
     engine.state().ChimeColor = clYellow;
     engine.LoadSettings();
-    engine.state().BackColor = view.panelColor();
+    engine.state().BackColor = engine.state().PanelColor;
     const MainState& s = engine.state();
     return {s.MiniMode,      view.pos.left,      view.pos.top,    s.ChimeWave, s.AlarmWave,
             s.DataFile,      s.CountdownSeconds, s.CountdownLeft, view.panel,  view.elapsedColor,

@@ -44,10 +44,8 @@ public:
     void setCaption(const std::string& text) override { caption = text; }
     void setElapsedText(const std::string& text) override { elapsedText = text; }
     void setElapsedFontColor(TColor color) override { elapsedColor = color; }
-    TColor elapsedFontColor() const override { return elapsedColor; }
     void setLabelFontColor(TColor color) override { labelColor = color; }
     void setPanelColor(TColor color) override { panel = color; }
-    TColor panelColor() const override { return panel; }
     void setStartCaption(const std::string& text) override { startCaption = text; }
     void setResetEnabled(bool enabled) override { resetEnabled = enabled; }
     void setAlarmLabelCaption(const std::string& text) override { alarmCaption = text; }

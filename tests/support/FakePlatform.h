@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <iconv.h>
+
 #include "platform/Platform.h"
 
 namespace kronalo::test {
@@ -107,6 +109,32 @@ public:
         }
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     }
+    // As the windows show bytes: UTF-8 when valid, else Shift-JIS (CP932), here by the C library's converter.
+    std::string textAsShown(std::string_view bytes) override
+    {
+        std::string utf8;
+        if (convert("UTF-8", bytes, utf8) || convert("CP932", bytes, utf8))
+            return utf8;
+        return std::string(bytes);
+    }
+    static bool convert(const char* from, std::string_view bytes, std::string& utf8)
+    {
+        const iconv_t cd = ::iconv_open("UTF-8", from);
+        if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)))
+            return false;
+        std::string in(bytes);
+        std::string out(in.size() * 4 + 4, '\0');
+        char* inPtr = in.data();
+        char* outPtr = out.data();
+        std::size_t inLeft = in.size();
+        std::size_t outLeft = out.size();
+        const bool ok = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        ::iconv_close(cd);
+        if (ok)
+            utf8.assign(out.data(), out.size() - outLeft);
+        return ok;
+    }
+
     // Puts the program in folder/kronalo/ and makes folder the configuration
     // folder, so that the settings and data files the tests look for beside the
     // program are where an installed program keeps them. Other users may pass

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "tests/support/ModalDialog.h"
@@ -25,6 +26,8 @@ class TestProgramWindows : public QObject {
 private slots:
     void windowsAreRegisteredAsTheyAreMade();
     void settingsDialogFromTheMainWindow();
+    void helpKeyOpensTheTopicOfTheWindow_data();
+    void helpKeyOpensTheTopicOfTheWindow();
 };
 
 void TestProgramWindows::windowsAreRegisteredAsTheyAreMade()
@@ -55,7 +58,7 @@ void TestProgramWindows::windowsAreRegisteredAsTheyAreMade()
 void TestProgramWindows::settingsDialogFromTheMainWindow()
 {
     test::AllWindowsFixture f;
-    f.form->setElapsedFontColor(0x010203);
+    f.form->engine().state().FontColor = 0x010203; // the text colour the dialog shows as its own
     bool editorOpened = false;
     test::whenModal<TAlarmSetDlg>([&](TAlarmSetDlg* d) {
         QCOMPARE(d->findChild<ColorSwatch*>(u"Panel2"_s)->color(), TColor{0x010203});
@@ -68,6 +71,48 @@ void TestProgramWindows::settingsDialogFromTheMainWindow()
     });
     f.form->BitBtn2Click();
     QVERIFY(editorOpened);
+}
+
+void TestProgramWindows::helpKeyOpensTheTopicOfTheWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("topic");
+    QTest::addRow("main window") << u"Form1"_s << -1 << 2;
+    QTest::addRow("settings, basic page") << u"AlarmSetDlg"_s << 0 << 18;
+    QTest::addRow("settings, chime page") << u"AlarmSetDlg"_s << 1 << 19;
+    QTest::addRow("about box") << u"About"_s << -1 << 16;
+    QTest::addRow("time-over notice") << u"F_Mes"_s << -1 << 5;
+    QTest::addRow("countdown") << u"F_CountDown"_s << -1 << 4;
+    QTest::addRow("chime editor") << u"F_AddMes"_s << -1 << 12;
+}
+
+void TestProgramWindows::helpKeyOpensTheTopicOfTheWindow()
+{
+    QFETCH(QString, window);
+    QFETCH(int, page);
+    QFETCH(int, topic);
+    test::AllWindowsFixture f;
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == window)
+            shown = w;
+    }
+    QVERIFY(shown);
+    if (page >= 0)
+        shown->findChild<QTabWidget*>(u"PageControl1"_s)->setCurrentIndex(page);
+    shown->show();
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+
+    // Pressed in a control of the window, as a user would.
+    QWidget* target = shown->focusWidget() ? shown->focusWidget() : shown;
+    QTest::keyClick(target, Qt::Key_F1);
+    QCOMPARE(f.platform.helpRequests.size(), size_t{1});
+    QCOMPARE(f.platform.helpRequests.back().file, std::string("Horolet.hlp"));
+    QCOMPARE(f.platform.helpRequests.back().command, HelpCommand::Context);
+    QCOMPARE(f.platform.helpRequests.back().data, topic);
+    QVERIFY(shown->isVisible()); // help never closes the window that asked
 }
 
 QTEST_MAIN(TestProgramWindows)

@@ -92,6 +92,7 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     kronalo::connectGuarded(m_platform, Button2, &QPushButton::clicked, this, &TAbout::Button2Click);
 
+    kronalo::centreOnFirstShowing(*this, m_platform, kronalo::CentreArea::Desktop);
     FormCreate();
 }
 
@@ -108,17 +109,6 @@ void TAbout::FormCreate()
 void TAbout::Button2Click()
 {
     m_platform.showHelp(kronalo::kHelpFile, kronalo::HelpCommand::Contents, 1);
-}
-
-void TAbout::setVisible(bool visible)
-{
-    // Centred the first time; afterwards it reopens where the user left it
-    // (Qt does not re-centre a widget that has been moved).
-    if (visible && !m_placed) {
-        m_placed = true;
-        kronalo::centreOnDesktop(*this, m_platform);
-    }
-    QDialog::setVisible(visible);
 }
 
 } // namespace kronalo

@@ -20,14 +20,11 @@ public:
     explicit TAbout(Platform& platform, QWidget* parent = nullptr);
     ~TAbout() override;
 
-    void setVisible(bool visible) override;
-
 private:
     void FormCreate();
     void Button2Click();
 
     Platform& m_platform;
-    bool m_placed = false;
 
     QFrame* Bevel1;
     QLabel* Image1;

@@ -89,16 +89,13 @@ TF_AddMes::TF_AddMes(const RegionalSettings& regional, Platform& platform, QWidg
 
     // The first showing starts in the time field; later ones where the user left off.
     Edit1->setFocus();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Screen);
 }
 
 TF_AddMes::~TF_AddMes() = default;
 
 int TF_AddMes::Execute()
 {
-    if (!m_placed) {
-        m_placed = true;
-        centreOnScreen(*this, m_platform);
-    }
     if (m_lastFocus)
         m_lastFocus->setFocus();
     return exec() == QDialog::Accepted ? 1 : 2;
@@ -129,7 +126,8 @@ std::string TF_AddMes::messageText() const
 void TF_AddMes::Button1Click()
 {
     try {
-        const double time = ParseTimeText(timeText(), m_regional);
+        // Typed, perhaps with an input method left on: "１３：４５" is 13:45.
+        const double time = parseTypedTimeText(timeText(), m_regional);
         Edit1->setText(decodeText(FormatTimeText(time, m_regional)));
     } catch (const Failure&) {
         // An unreadable time keeps the editor open, as typed, without a message;

@@ -51,7 +51,6 @@ private:
     QLineEdit* Edit2 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    bool m_placed = false;
     QPointer<QWidget> m_lastFocus; // hiding clears Qt's own memory of it
 };
 

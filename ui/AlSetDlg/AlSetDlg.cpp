@@ -41,8 +41,6 @@ namespace {
 
 constexpr int kClientWidth = 394;
 constexpr int kClientHeight = 382;
-constexpr int kHelpBasicPage = 18;
-constexpr int kHelpChimePage = 19;
 constexpr int kListItemHeight = 12;
 
 class RowHeightDelegate final : public QStyledItemDelegate {
@@ -134,6 +132,7 @@ TAlarmSetDlg::TAlarmSetDlg(const MainState& state, Platform& platform, QWidget* 
 {
     buildWindow();
     FormCreate();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Screen);
 }
 
 TAlarmSetDlg::~TAlarmSetDlg() = default;
@@ -194,15 +193,19 @@ void TAlarmSetDlg::buildBasicPage()
     GroupBox1 = make<QGroupBox>(TabSheet1, u"GroupBox1"_s, {16, 21, 345, 204}, u"Kronalo"_s);
     // Group boxes are named for the ear by what they hold; their captions stay as drawn.
     GroupBox1->setAccessibleName(u"アラームとカウントダウン"_s);
-    CheckBox1 = makeCheckBox(GroupBox1, u"CheckBox1"_s, u"アラームを使用する"_s, {8, 16, 129, 17});
-    SpinEdit1 = make<SpinEdit>(GroupBox1, u"SpinEdit1"_s, {24, 96, 41, 21}, m_platform);
+    CheckBox1 = makeCheckBox(GroupBox1, u"CheckBox1"_s, u"アラームを使用する"_s, {8, 20, 129, 17});
+    // Drawn in the IPA fonts, wider than the design's: the three duration
+    // fields are 3 px narrower so they no longer overlap, the "Wave" caption
+    // 4 px wider with its field 2 px further right, and the colour rows 4 px
+    // lower, clear of their frame's top line.
+    SpinEdit1 = make<SpinEdit>(GroupBox1, u"SpinEdit1"_s, {24, 96, 38, 21}, m_platform);
     SpinEdit1->setAccessibleName(u"アラームの時"_s);
-    SpinEdit2 = make<SpinEdit>(GroupBox1, u"SpinEdit2"_s, {64, 96, 41, 21}, m_platform);
+    SpinEdit2 = make<SpinEdit>(GroupBox1, u"SpinEdit2"_s, {64, 96, 38, 21}, m_platform);
     SpinEdit2->setAccessibleName(u"アラームの分"_s);
-    SpinEdit3 = make<SpinEdit>(GroupBox1, u"SpinEdit3"_s, {104, 96, 41, 21}, m_platform);
+    SpinEdit3 = make<SpinEdit>(GroupBox1, u"SpinEdit3"_s, {104, 96, 38, 21}, m_platform);
     SpinEdit3->setAccessibleName(u"アラームの秒"_s);
     CheckBox2 = makeCheckBox(GroupBox1, u"CheckBox2"_s, u"強制的に止める"_s, {16, 40, 105, 17});
-    ED_Alarm = make<QLineEdit>(GroupBox1, u"ED_Alarm"_s, {40, 125, 297, 20});
+    ED_Alarm = make<QLineEdit>(GroupBox1, u"ED_Alarm"_s, {42, 125, 295, 20});
     keepOnOneLine(*ED_Alarm);
     ED_Alarm->setAccessibleName(u"アラームの音声ファイル"_s);
     BTN_wvAlarm = makeButton(GroupBox1, u"BTN_wvAlarm"_s, u"参照"_s, {128, 152, 49, 33});
@@ -211,28 +214,28 @@ void TAlarmSetDlg::buildBasicPage()
     SE_CountDown = make<SpinEdit>(GroupBox1, u"SE_CountDown"_s, {160, 96, 41, 21}, m_platform);
     SE_CountDown->setAccessibleName(u"開始前の秒数"_s);
     SE_CountDown->setRange(0, 10);
-    CheckBox3 = makeCheckBox(GroupBox1, u"CheckBox3"_s, u"最小化で実行"_s, {160, 16, 97, 17});
+    CheckBox3 = makeCheckBox(GroupBox1, u"CheckBox3"_s, u"最小化で実行"_s, {160, 20, 97, 17});
     captionFor(makeLabel(GroupBox1, u"Label1"_s, u"時："_s, {24, 80, 18, 12}), SpinEdit1);
     captionFor(makeLabel(GroupBox1, u"Label2"_s, u"分："_s, {64, 80, 18, 12}), SpinEdit2);
     captionFor(makeLabel(GroupBox1, u"Label3"_s, u"秒："_s, {104, 80, 18, 12}), SpinEdit3);
     captionFor(makeLabel(GroupBox1, u"Label6"_s, u"秒前："_s, {160, 80, 30, 12}), SE_CountDown);
-    captionFor(makeLabel(GroupBox1, u"Label5"_s, u"Wave"_s, {8, 125, 27, 12}), ED_Alarm);
+    captionFor(makeLabel(GroupBox1, u"Label5"_s, u"Wave"_s, {8, 125, 31, 12}), ED_Alarm);
     for (SpinEdit* field : {SpinEdit1, SpinEdit2, SpinEdit3, SE_CountDown})
         field->setValue(0);
 
     GroupBox3 = make<QGroupBox>(TabSheet1, u"GroupBox3"_s, {16, 232, 345, 65}, u"色"_s);
-    Panel1 = make<ColorSwatch>(GroupBox3, u"Panel1"_s, {40, 16, 65, 17});
+    Panel1 = make<ColorSwatch>(GroupBox3, u"Panel1"_s, {40, 20, 65, 17});
     Panel1->setAccessibleName(u"背景の色"_s);
-    Panel2 = make<ColorSwatch>(GroupBox3, u"Panel2"_s, {160, 16, 65, 17});
+    Panel2 = make<ColorSwatch>(GroupBox3, u"Panel2"_s, {160, 20, 65, 17});
     Panel2->setAccessibleName(u"文字の色"_s);
-    Panel3 = make<ColorSwatch>(GroupBox3, u"Panel3"_s, {160, 40, 65, 17});
+    Panel3 = make<ColorSwatch>(GroupBox3, u"Panel3"_s, {160, 44, 65, 17});
     Panel3->setAccessibleName(u"時報の色"_s);
-    Panel4 = make<ColorSwatch>(GroupBox3, u"Panel4"_s, {40, 40, 65, 17});
+    Panel4 = make<ColorSwatch>(GroupBox3, u"Panel4"_s, {40, 44, 65, 17});
     Panel4->setAccessibleName(u"警告の色"_s);
-    captionFor(makeLabel(GroupBox3, u"Label8"_s, u"背景"_s, {8, 16, 24, 12}), Panel1);
-    captionFor(makeLabel(GroupBox3, u"Label9"_s, u"文字"_s, {128, 16, 24, 12}), Panel2);
-    captionFor(makeLabel(GroupBox3, u"Label11"_s, u"警告"_s, {8, 40, 24, 12}), Panel4);
-    captionFor(makeLabel(GroupBox3, u"Label10"_s, u"時報"_s, {128, 40, 24, 12}), Panel3);
+    captionFor(makeLabel(GroupBox3, u"Label8"_s, u"背景"_s, {8, 20, 24, 12}), Panel1);
+    captionFor(makeLabel(GroupBox3, u"Label9"_s, u"文字"_s, {128, 20, 24, 12}), Panel2);
+    captionFor(makeLabel(GroupBox3, u"Label11"_s, u"警告"_s, {8, 44, 24, 12}), Panel4);
+    captionFor(makeLabel(GroupBox3, u"Label10"_s, u"時報"_s, {128, 44, 24, 12}), Panel3);
 
     connectGuarded(m_platform, CheckBox1, &QCheckBox::toggled, this, &TAlarmSetDlg::CheckBox1Click);
     connectEach(&SpinEdit::changed, {{SpinEdit1, &TAlarmSetDlg::SpinEdit1Change},
@@ -254,7 +257,7 @@ void TAlarmSetDlg::buildChimePage()
     PageControl1->addTab(TabSheet2, u"チャイム"_s);
 
     GroupBox2 = make<QGroupBox>(TabSheet2, u"GroupBox2"_s, {8, 21, 353, 196}, u"チャイム"_s);
-    CHK_Chime = makeCheckBox(GroupBox2, u"CHK_Chime"_s, u"チャイムを鳴らす"_s, {16, 16, 113, 17});
+    CHK_Chime = makeCheckBox(GroupBox2, u"CHK_Chime"_s, u"チャイムを鳴らす"_s, {16, 20, 113, 17});
     ListBox1 = make<QListWidget>(GroupBox2, u"ListBox1"_s, {64, 72, 217, 113});
     ListBox1->setAccessibleName(u"チャイムの一覧"_s);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -308,11 +311,6 @@ void TAlarmSetDlg::FormCreate()
 int TAlarmSetDlg::Execute()
 {
     FormShow();
-    if (!m_placed) {
-        // Centred on the screen the first time; later where the user left it.
-        m_placed = true;
-        centreOnScreen(*this, m_platform);
-    }
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
@@ -332,8 +330,7 @@ void TAlarmSetDlg::FormShow()
     disableRowButtons();
     CheckBox3->setChecked(state.RunMinimized);
     Panel1->setColor(state.BackColor);
-    if (m_fontColorSource)
-        Panel2->setColor(m_fontColorSource());
+    Panel2->setColor(state.FontColor);
     Panel3->setColor(state.ChimeColor);
     Panel4->setColor(state.AlarmColor);
     SE_CountDown->setValue(state.CountdownSeconds);

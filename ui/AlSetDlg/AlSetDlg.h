@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -55,8 +54,6 @@ public:
     const DialogValues& values() const { return m_values; }
 
     void attachEditor(TF_AddMes* editor) { m_editor = editor; }
-    // The elapsed label's font colour lives in the main window.
-    void setFontColorSource(std::function<TColor()> source) { m_fontColorSource = std::move(source); }
 
     // Handlers, named after their controls: plain bodies, run in the guard by their connections.
     void FormShow();
@@ -102,9 +99,7 @@ private:
     Platform& m_platform;
     TextCompare m_compare;
     TF_AddMes* m_editor = nullptr;
-    std::function<TColor()> m_fontColorSource;
     DialogValues m_values;
-    bool m_placed = false;
     QString m_lastFile;    // the file chosen last in any browse
     int m_filterIndex = 0; // the filter entry chosen last (first or second)
 

@@ -46,6 +46,7 @@ TF_CountDown::TF_CountDown(Platform& platform, QWidget* parent)
     setFocusProxy(Button1);
 
     connectGuarded(m_platform, Button1, &QPushButton::clicked, this, &TF_CountDown::Button1Click);
+    centreOnFirstShowing(*this, m_platform, CentreArea::Desktop);
 }
 
 void TF_CountDown::setCount(const QString& text)
@@ -76,15 +77,6 @@ bool TF_CountDown::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate)
         guarded(m_platform, this, [this] { FormActivate(); });
     return QWidget::event(e);
-}
-
-void TF_CountDown::showEvent(QShowEvent* e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        centreOnDesktop(*this, m_platform);
-    }
-    QWidget::showEvent(e);
 }
 
 } // namespace kronalo

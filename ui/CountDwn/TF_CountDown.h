@@ -30,11 +30,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     Platform& m_platform;
-    bool m_placed = false;
 };
 
 } // namespace kronalo

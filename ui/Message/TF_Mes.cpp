@@ -58,6 +58,7 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     Timer1->setInterval(500);
     connectGuarded(m_platform, Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
     Timer1->start();
+    centreOnFirstShowing(*this, m_platform, CentreArea::Desktop);
 
     // As on the error reports: a key answers the notice only once pressed while
     // it had the focus, never one on its way to the program the user typed in.
@@ -103,15 +104,6 @@ void TF_Mes::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void TF_Mes::showEvent(QShowEvent* e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        centreOnDesktop(*this, m_platform);
-    }
-    QDialog::showEvent(e);
 }
 
 } // namespace kronalo

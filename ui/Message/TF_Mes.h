@@ -38,14 +38,12 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     NoticeEvents& m_engine;
     Platform& m_platform;
     TColor m_labelColor = clWindowText;
     TColor m_backColor = clBtnFace;
-    bool m_placed = false;
 };
 
 } // namespace kronalo

@@ -2,6 +2,7 @@
 #include "ui/help/HelpViewer.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,16 @@ void HelpViewer::open(const std::string& helpFile, HelpCommand command, int data
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* event)
+{
+    // The browser and the search field leave Escape to the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpViewer::showTopic(const QString& anchor, const QString& note)

@@ -30,6 +30,10 @@ public:
     // folder; an unknown name shows a message instead.
     void open(const std::string& helpFile, HelpCommand command, int data);
 
+protected:
+    // Escape closes the viewer, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showTopic(const QString& anchor, const QString& note);
     void showMissingFile(const QString& name);

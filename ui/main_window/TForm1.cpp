@@ -121,7 +121,7 @@ void TForm1::buildControls()
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
     Panel1->setFocusPolicy(Qt::NoFocus);
-    setBackgroundColor(*Panel1, m_panelColor);
+    setBackgroundColor(*Panel1, state().PanelColor);
 
     // A fixed name, so the ten text changes a second raise no event; a screen
     // reader reads the digits as text when the user asks.
@@ -134,8 +134,8 @@ void TForm1::buildControls()
     // Left-aligned in a fixed box: a narrower digit never shifts the others.
     L_SWT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     L_SWT->setFont(makeFont(kFontMincho, 29, true, true));
-    setBackgroundColor(*L_SWT, m_panelColor);
-    setTextColor(*L_SWT, m_elapsedFontColor);
+    setBackgroundColor(*L_SWT, state().PanelColor);
+    setTextColor(*L_SWT, state().FontColor);
 
     L_AlarmTime = new QLabel(u"Alarm:00:00'00\"00"_s, Panel1);
     L_AlarmTime->setObjectName(u"L_AlarmTime"_s);
@@ -230,15 +230,10 @@ void TForm1::regionalSettingsChanged()
 template<typename Handler>
 void TForm1::runAndAnnounce(bool tick, Handler handler)
 {
-    const bool wasArmed = state().AlarmArmed;
     if (tick)
         guardedTick(m_platform, this, handler);
     else
         guarded(m_platform, this, handler);
-
-    // Only a tick fires the alarm; Reset and the settings dialog disarm it without a sound.
-    if (tick && wasArmed && !state().AlarmArmed && state().Running)
-        m_timeOver = true;
     updateAccessibleName();
 }
 
@@ -247,12 +242,9 @@ void TForm1::updateAccessibleName()
     // What holds now, never a past event: the user who comes back to the window
     // hears the present. Nothing in it changes while timing runs, so a running
     // clock is silent; each change is one name change, which a screen reader speaks.
-    const bool running = state().Running;
-    if (!running)
-        m_timeOver = false;
     QString present;
-    if (running)
-        present = m_timeOver ? u"時間超過、計測中"_s : u"計測中"_s;
+    if (state().Running)
+        present = state().TimeOver ? u"時間超過、計測中"_s : u"計測中"_s;
     else if (countdownVisible())
         present = u"カウントダウン中"_s;
     else if (state().ElapsedMs > 0 || state().AccumulatedMs > 0)
@@ -372,13 +364,7 @@ void TForm1::setElapsedText(const std::string& text)
 
 void TForm1::setElapsedFontColor(TColor color)
 {
-    m_elapsedFontColor = color;
     setTextColor(*L_SWT, color);
-}
-
-TColor TForm1::elapsedFontColor() const
-{
-    return m_elapsedFontColor;
 }
 
 void TForm1::setLabelFontColor(TColor color)
@@ -389,14 +375,8 @@ void TForm1::setLabelFontColor(TColor color)
 
 void TForm1::setPanelColor(TColor color)
 {
-    m_panelColor = color;
     setBackgroundColor(*Panel1, color);
     setBackgroundColor(*L_SWT, color);
-}
-
-TColor TForm1::panelColor() const
-{
-    return m_panelColor;
 }
 
 void TForm1::setStartCaption(const std::string& text)

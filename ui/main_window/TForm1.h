@@ -72,10 +72,8 @@ public:
     void setCaption(const std::string& text) override;
     void setElapsedText(const std::string& text) override;
     void setElapsedFontColor(TColor color) override;
-    TColor elapsedFontColor() const override;
     void setLabelFontColor(TColor color) override;
     void setPanelColor(TColor color) override;
-    TColor panelColor() const override;
     void setStartCaption(const std::string& text) override;
     void setResetEnabled(bool enabled) override;
     void setAlarmLabelCaption(const std::string& text) override;
@@ -137,12 +135,8 @@ private:
     TF_AddMes* m_addMes = nullptr;
 
     QString m_caption;
-    TColor m_panelColor = clGreen;
-    TColor m_elapsedFontColor = clBlack;
     // Places the window by its outer frame; a child of this window.
     WindowPlacement* m_placement = nullptr;
-    // The alarm fired while timing runs on: part of the window's name until timing stops.
-    bool m_timeOver = false;
     // A button is being pressed from outside the program.
     bool m_pressedFromOutside = false;
 };

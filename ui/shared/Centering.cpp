@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QEvent>
+#include <QObject>
 #include <QRect>
 #include <QWidget>
 
@@ -28,27 +30,59 @@ WindowPlacement& placementOf(QWidget& window)
     return *placement;
 }
 
-} // namespace
-
-void centreOnDesktop(QWidget& window, Platform& platform)
+void centre(QWidget& window, Platform& platform, CentreArea area)
 {
-    QRect desktop;
-    for (const ScreenSize& screen : platform.screens())
-        desktop |= areaOf(screen);
-    if (desktop.isEmpty())
+    QRect bounds;
+    if (area == CentreArea::Desktop) {
+        for (const ScreenSize& screen : platform.screens())
+            bounds |= areaOf(screen);
+    } else {
+        bounds = areaOf(platform.screenSize());
+    }
+    if (bounds.isEmpty())
         return;
     WindowPlacement& placement = placementOf(window);
-    placement.moveOuter(WindowPlacement::centredOuterPos(desktop, placement.outerSize()));
+    QPoint at = WindowPlacement::centredOuterPos(bounds, placement.outerSize());
+    if (area == CentreArea::Screen)
+        at = {std::max(bounds.left(), at.x()), std::max(bounds.top(), at.y())};
+    placement.moveOuter(at);
 }
 
-void centreOnScreen(QWidget& window, Platform& platform)
+// Watches the window until its first showing. Qt sends the show event before
+// it maps the window, so the window is mapped where it is centred.
+class FirstShowing final : public QObject {
+public:
+    FirstShowing(QWidget& window, Platform& platform, CentreArea area)
+        : QObject(&window)
+        , m_window(window)
+        , m_platform(platform)
+        , m_area(area)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            m_window.removeEventFilter(this);
+            centre(m_window, m_platform, m_area);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    Platform& m_platform;
+    CentreArea m_area;
+};
+
+} // namespace
+
+void centreOnFirstShowing(QWidget& window, Platform& platform, CentreArea area)
 {
-    const QRect screen = areaOf(platform.screenSize());
-    if (screen.isEmpty())
-        return;
-    WindowPlacement& placement = placementOf(window);
-    const QPoint centred = WindowPlacement::centredOuterPos(screen, placement.outerSize());
-    placement.moveOuter({std::max(screen.left(), centred.x()), std::max(screen.top(), centred.y())});
+    new FirstShowing(window, platform, area);
 }
 
 } // namespace kronalo

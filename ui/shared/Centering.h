@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Windows placed in the centre are centred by their outer frame, on the screens
-// the platform reports. Windows call these on their first showing only; later
-// showings keep the place the user left them at.
+// Windows placed in the centre are centred the first time they are shown, by
+// their outer frame, on the screens the platform reports; later showings keep
+// the place the user left them at. This is the one way a window is centred.
 #pragma once
 
 class QWidget;
@@ -10,11 +10,16 @@ namespace kronalo {
 
 class Platform;
 
-// Centres a window on the desktop (the area of all screens).
-void centreOnDesktop(QWidget& window, Platform& platform);
+enum class CentreArea {
+    // The desktop: the area of all screens.
+    Desktop,
+    // The primary screen, never above or left of its top-left corner, so a window
+    // larger than the screen keeps its title bar on it.
+    Screen,
+};
 
-// Centres a window on the primary screen, never above or left of the screen's
-// top-left corner, so a window larger than the screen keeps its title bar on it.
-void centreOnScreen(QWidget& window, Platform& platform);
+// Call once, when the window is made: its first showing centres it on the area,
+// before it is mapped, so it appears in its place.
+void centreOnFirstShowing(QWidget& window, Platform& platform, CentreArea area);
 
 } // namespace kronalo

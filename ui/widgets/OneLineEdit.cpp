@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <limits>
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -44,10 +48,49 @@ public:
     }
 };
 
+// The input context Qt loads: the first of QT_IM_MODULES, else QT_IM_MODULE.
+bool inputContextIsIBus()
+{
+    const QString modules = qEnvironmentVariable("QT_IM_MODULES");
+    const QString module = modules.isEmpty() ? qEnvironmentVariable("QT_IM_MODULE") : modules.section(u';', 0, 0);
+    return module == u"ibus";
+}
+
+class CancelledPreeditFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::InputMethod) {
+            const auto* im = static_cast<const QInputMethodEvent*>(event);
+            const bool shown = !im->preeditString().isEmpty();
+            const bool cancelled = m_shown && !shown && im->commitString().isEmpty() && im->replacementLength() == 0;
+            m_shown = shown;
+            if (cancelled)
+                QGuiApplication::inputMethod()->reset();
+        } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            m_shown = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_shown = false; // the field shows a pre-edit
+};
+
 } // namespace
+
+void keepCancelledPreeditOut(QWidget& field)
+{
+    static const bool ibus = inputContextIsIBus();
+    if (ibus)
+        field.installEventFilter(new CancelledPreeditFilter(&field));
+}
 
 void keepOnOneLine(QLineEdit& field)
 {
+    keepCancelledPreeditOut(field);
     field.setMaxLength(std::numeric_limits<int>::max());
     field.setValidator(new OneLineValidator(&field));
     // A text given before the validator was set is made one line too.

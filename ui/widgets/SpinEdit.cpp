@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include <QAccessible>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include "core/TypedText.h"
 #include "core/settings/IntegerRule.h"
 #include "platform/Platform.h"
+#include "platform/qt/TextCodec.h"
 #include "ui/shared/Accessibility.h"
+#include "ui/widgets/OneLineEdit.h"
 #include "ui/widgets/WidgetAccessibility.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +62,7 @@ SpinEdit::SpinEdit(Platform& platform, QWidget* parent) : QLineEdit(parent), m_p
         emit changed();
     });
     placeButtons();
+    keepCancelledPreeditOut(*this);
     giveAccessibleInterface(*this, makeSpinEditAccessible);
 }
 
@@ -69,7 +74,8 @@ void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum)
 
 std::int32_t SpinEdit::value() const
 {
-    return parseIntegerText(text().toStdString()).value_or(m_minimum);
+    // A pasted text is not filtered, and may hold what an input method typed.
+    return parseIntegerText(narrowWidth(encodeText(text()))).value_or(m_minimum);
 }
 
 void SpinEdit::setValue(std::int64_t value)
@@ -112,6 +118,27 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
     }
     // Enter is not consumed here: QLineEdit passes it on to the dialog's default button.
     QLineEdit::keyPressEvent(event);
+}
+
+// An input method left on types "１３" where keys would type "13": what it
+// commits is taken in its ASCII form, under the rule the keys follow. The
+// pre-edit is shown as the input method gives it until then.
+void SpinEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = decodeText(narrowWidth(encodeText(event->commitString())));
+    const bool accepted = std::all_of(commit.begin(), commit.end(), [this](QChar c) { return acceptsCharacter(c); });
+    if (accepted && commit == event->commitString()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // The same pre-edit, with the commit in its ASCII form, or none when refused.
+    QInputMethodEvent narrowed(event->preeditString(), event->attributes());
+    if (accepted)
+        narrowed.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    else
+        m_platform.beep(BeepKind::Ok);
+    QLineEdit::inputMethodEvent(&narrowed);
+    event->accept();
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event)

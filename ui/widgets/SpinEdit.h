@@ -27,7 +27,8 @@ public:
     std::int32_t minimum() const { return m_minimum; }
     std::int32_t maximum() const { return m_maximum; }
 
-    // The integer in the text; a text that breaks the integer rule reads as the minimum.
+    // The integer in the text, full-width digits and signs read as ASCII; a text
+    // that breaks the integer rule reads as the minimum.
     std::int32_t value() const;
     // Writes the value in signed decimal, clamped into the range when there is one.
     void setValue(std::int64_t value);
@@ -41,6 +42,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

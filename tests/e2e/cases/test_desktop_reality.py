@@ -10,6 +10,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness.common import COMMAND_TIMEOUT, HarnessError, wait_until
@@ -50,7 +51,7 @@ class SessionProgram(Program):
         super().__init__(display)
         self._session = session
 
-    def start(self) -> "SessionProgram":
+    def start(self, *args: str) -> "SessionProgram":
         env = dict(self.display.env)
         for name, value in self._session.items():
             if value is None:
@@ -59,7 +60,7 @@ class SessionProgram(Program):
                 env[name] = value
         assert "QT_QPA_PLATFORM" not in env
         with open(self.folder / "program.log", "wb") as log:
-            self.proc = subprocess.Popen([str(self.path)], cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
+            self.proc = subprocess.Popen([str(self.path), *args], cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
                                          stdout=log, stderr=subprocess.STDOUT)
         return self
 
@@ -153,6 +154,39 @@ class WaylandSessionTest(unittest.TestCase):
                         self.assertIn(marker, line)
                 placement = [line for line in lines if "corner" in line]
                 self.assertEqual(len(placement), 1 if listening else 0, f"output: {lines}")
+
+
+class PlatformOptionTest(unittest.TestCase):
+    """The platform named on the command line, with its value apart or after "=", is
+    the one the display choice checks and Qt starts on."""
+
+    def test_the_platform_is_named_either_way(self):
+        cases = [
+            # arguments, whether the program runs without any display
+            (["-platform", "offscreen"], True),
+            (["-platform=offscreen"], True),
+            (["--platform=offscreen"], True),
+            (["-platform=xcb"], False),
+        ]
+        started = []
+        for args, runs in cases:
+            # Each on its own (no session bus to hand over to), with a configuration folder
+            # of its own: its close must leave no settings for later cases.
+            config = tempfile.mkdtemp(prefix="kronalo-config-")
+            self.addCleanup(shutil.rmtree, config, True)
+            session = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "DBUS_SESSION_BUS_ADDRESS": None,
+                       "XDG_CONFIG_HOME": config}
+            started.append((args, runs, self.enterContext(SessionProgram(session)).start(*args)))
+        # All started at once: a program still running two seconds on runs on the platform named.
+        deadline = time.monotonic() + 2
+        for args, runs, program in started:
+            with self.subTest(" ".join(args)):
+                if runs:
+                    with self.assertRaises(TimeoutError, msg=program.log()):
+                        program.wait_exit(timeout=max(0.0, deadline - time.monotonic()))
+                else:
+                    self.assertEqual(program.wait_exit(timeout=5), 1)
+                    self.assertTrue(program.log().startswith("kronalo: no display"), program.log())
 
 
 class HighDensityTest(unittest.TestCase):

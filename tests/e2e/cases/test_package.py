@@ -124,6 +124,9 @@ class PackageTest(unittest.TestCase):
                         "libsndfile1"):
             with self.subTest(package):
                 self.assertRegex(depends, rf"(^|, ){re.escape(package)}\b")
+        # The input methods a user types Japanese with, as apt shows them.
+        suggests = run("dpkg-deb", "-f", self.deb, "Suggests").stdout.strip()
+        self.assertEqual(suggests, "ibus-mozc | fcitx5-mozc, fcitx5-frontend-qt6")
 
     def test_lintian_finds_no_error_no_hardening_gap_and_a_manual_page(self):
         result = run("lintian", "--tag-display-limit", "0", self.deb, timeout=900)

@@ -67,7 +67,7 @@ class SettingsDialogTest(unittest.TestCase):
             lambda: self.display.pixel(client.x + PANEL_POINT[0], client.y + PANEL_POINT[1]) == RED,
             6, "the panel in the warning colour")
         self.assertGreater(time.time() - pressed, 3.0, "warned before the alarm time")
-        # The tick that fires the alarm shows the time-over title; the next one the time again.
+        # The tick that turns the panel red shows the time-over title; the next shows the elapsed time again.
         first = wait_until(lambda: elapsed_seconds(main.icon_name()), 1, "timing to go on after the alarm")
         self.assertGreater(first, 3.0)
         later = wait_until(lambda: (lambda e: e if e and e > first else None)(

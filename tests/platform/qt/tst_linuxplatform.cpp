@@ -16,6 +16,7 @@
 
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/SoundPlayer.h"
+#include "platform/qt/TextCodec.h"
 
 using namespace kronalo;
 using namespace Qt::Literals::StringLiterals;
@@ -60,6 +61,8 @@ private slots:
     void localeChangeRereadsTheSettings();
     void soundWithoutAServerPlaysNothing();
     void executablePathIsOurs();
+    void textAsShownIsWhatTheWindowsShow_data();
+    void textAsShownIsWhatTheWindowsShow();
 };
 
 void TestLinuxPlatform::compareTextIgnoresCaseUnderTheLocale_data()
@@ -335,6 +338,26 @@ void TestLinuxPlatform::executablePathIsOurs()
 {
     LinuxPlatform platform;
     QCOMPARE(QString::fromStdString(platform.executablePath()), QCoreApplication::applicationFilePath());
+}
+
+void TestLinuxPlatform::textAsShownIsWhatTheWindowsShow_data()
+{
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<std::string>("shown");
+    QTest::addRow("ASCII") << std::string("/home/a/list.dat") << std::string("/home/a/list.dat");
+    QTest::addRow("UTF-8 as it is") << std::string("/d/練習.dat") << std::string("/d/練習.dat");
+    // 練習データ① in CP932: the circled digit is one of its NEC extensions.
+    QTest::addRow("Shift-JIS decoded") << std::string("/d/\x97\xfb\x8f\x4b\x83\x66\x81\x5b\x83\x5e\x87\x40.dat")
+                                       << std::string("/d/練習データ①.dat");
+}
+
+void TestLinuxPlatform::textAsShownIsWhatTheWindowsShow()
+{
+    QFETCH(std::string, bytes);
+    QFETCH(std::string, shown);
+    LinuxPlatform platform;
+    QCOMPARE(platform.textAsShown(bytes), shown);
+    QCOMPARE(QString::fromStdString(platform.textAsShown(bytes)), decodeText(bytes));
 }
 
 QTEST_MAIN(TestLinuxPlatform)

@@ -158,10 +158,10 @@ void TestSettingsDialog::init()
     s.AlarmColor = kronalo::clRed;
     s.ChimeColor = kronalo::clYellow;
     s.ChimeList = {"09:00:00=b", "07:00:00=a"}; // shown sorted
-    m_view->elapsedColor = 0x123456;
+    s.FontColor = 0x123456;
     m_editor = std::make_unique<TF_AddMes>(m_engine->regional(), *m_platform);
     m_dlg = std::make_unique<TAlarmSetDlg>(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(*m_dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(*m_dlg, *m_editor);
 }
 
 void TestSettingsDialog::cleanup()
@@ -211,33 +211,33 @@ void TestSettingsDialog::controls_data()
     row(dlg, "Button2", "AlarmSetDlg", {304, 352, 75, 25}, u"ヘルプ"_s);
 
     row(dlg, "GroupBox1", "TabSheet1", {16, 21, 345, 204}, u"Kronalo"_s);
-    row(dlg, "CheckBox1", "GroupBox1", {8, 16, 129, 17}, u"アラームを使用する"_s);
-    row(dlg, "SpinEdit1", "GroupBox1", {24, 96, 41, 21}, {});
-    row(dlg, "SpinEdit2", "GroupBox1", {64, 96, 41, 21}, {});
-    row(dlg, "SpinEdit3", "GroupBox1", {104, 96, 41, 21}, {});
+    row(dlg, "CheckBox1", "GroupBox1", {8, 20, 129, 17}, u"アラームを使用する"_s);
+    row(dlg, "SpinEdit1", "GroupBox1", {24, 96, 38, 21}, {});
+    row(dlg, "SpinEdit2", "GroupBox1", {64, 96, 38, 21}, {});
+    row(dlg, "SpinEdit3", "GroupBox1", {104, 96, 38, 21}, {});
     row(dlg, "CheckBox2", "GroupBox1", {16, 40, 105, 17}, u"強制的に止める"_s);
-    row(dlg, "ED_Alarm", "GroupBox1", {40, 125, 297, 20}, {});
+    row(dlg, "ED_Alarm", "GroupBox1", {42, 125, 295, 20}, {});
     row(dlg, "BTN_wvAlarm", "GroupBox1", {128, 152, 49, 33}, u"参照"_s);
     row(dlg, "BitBtn2", "GroupBox1", {184, 152, 33, 33}, {});
     row(dlg, "SE_CountDown", "GroupBox1", {160, 96, 41, 21}, {});
-    row(dlg, "CheckBox3", "GroupBox1", {160, 16, 97, 17}, u"最小化で実行"_s);
+    row(dlg, "CheckBox3", "GroupBox1", {160, 20, 97, 17}, u"最小化で実行"_s);
     row(dlg, "Label1", "GroupBox1", {24, 80, 18, 12}, u"時："_s);
     row(dlg, "Label2", "GroupBox1", {64, 80, 18, 12}, u"分："_s);
     row(dlg, "Label3", "GroupBox1", {104, 80, 18, 12}, u"秒："_s);
     row(dlg, "Label6", "GroupBox1", {160, 80, 30, 12}, u"秒前："_s);
-    row(dlg, "Label5", "GroupBox1", {8, 125, 27, 12}, u"Wave"_s);
+    row(dlg, "Label5", "GroupBox1", {8, 125, 31, 12}, u"Wave"_s);
     row(dlg, "GroupBox3", "TabSheet1", {16, 232, 345, 65}, u"色"_s);
-    row(dlg, "Label8", "GroupBox3", {8, 16, 24, 12}, u"背景"_s);
-    row(dlg, "Panel1", "GroupBox3", {40, 16, 65, 17}, {});
-    row(dlg, "Label9", "GroupBox3", {128, 16, 24, 12}, u"文字"_s);
-    row(dlg, "Panel2", "GroupBox3", {160, 16, 65, 17}, {});
-    row(dlg, "Label11", "GroupBox3", {8, 40, 24, 12}, u"警告"_s);
-    row(dlg, "Panel4", "GroupBox3", {40, 40, 65, 17}, {});
-    row(dlg, "Label10", "GroupBox3", {128, 40, 24, 12}, u"時報"_s);
-    row(dlg, "Panel3", "GroupBox3", {160, 40, 65, 17}, {});
+    row(dlg, "Label8", "GroupBox3", {8, 20, 24, 12}, u"背景"_s);
+    row(dlg, "Panel1", "GroupBox3", {40, 20, 65, 17}, {});
+    row(dlg, "Label9", "GroupBox3", {128, 20, 24, 12}, u"文字"_s);
+    row(dlg, "Panel2", "GroupBox3", {160, 20, 65, 17}, {});
+    row(dlg, "Label11", "GroupBox3", {8, 44, 24, 12}, u"警告"_s);
+    row(dlg, "Panel4", "GroupBox3", {40, 44, 65, 17}, {});
+    row(dlg, "Label10", "GroupBox3", {128, 44, 24, 12}, u"時報"_s);
+    row(dlg, "Panel3", "GroupBox3", {160, 44, 65, 17}, {});
 
     row(dlg, "GroupBox2", "TabSheet2", {8, 21, 353, 196}, u"チャイム"_s);
-    row(dlg, "CHK_Chime", "GroupBox2", {16, 16, 113, 17}, u"チャイムを鳴らす"_s);
+    row(dlg, "CHK_Chime", "GroupBox2", {16, 20, 113, 17}, u"チャイムを鳴らす"_s);
     row(dlg, "ListBox1", "GroupBox2", {64, 72, 217, 113}, {});
     row(dlg, "ed_DataFile", "GroupBox2", {64, 40, 217, 20}, {});
     row(dlg, "Button1", "GroupBox2", {288, 40, 57, 25}, u"参照..."_s);
@@ -475,7 +475,7 @@ void TestSettingsDialog::cancelKeepsWhatIsNotReloaded()
     s.BackColor = 0x0000AA;
     s.ChimeColor = 0x00BB00;
     s.AlarmColor = 0xCC0000;
-    m_view->elapsedColor = 0x000001;
+    s.FontColor = 0x000001;
     s.ChimeList = {"10:00:00=c"};
     whenModal<TAlarmSetDlg>([](TAlarmSetDlg* d) { QTest::mouseClick(child(d, u"CancelBtn"_s), Qt::LeftButton); });
     QCOMPARE(execute(), 2);
@@ -740,7 +740,7 @@ void TestSettingsDialog::colourSwatches()
 {
     QFETCH(QString, swatch);
     QFETCH(bool, confirm);
-    m_view->elapsedColor = kronalo::clWindowText; // a system colour passes through unless changed
+    m_engine->state().FontColor = kronalo::clWindowText; // a system colour passes through unless changed
     m_dlg->FormShow();
     auto* panel = child<ColorSwatch>(m_dlg.get(), swatch);
     const TColor before = panel->color();
@@ -990,7 +990,7 @@ void TestSettingsDialog::legacyEncodedTextsSurviveEdits()
     m_engine->state().ChimeList = {"08:00:00=" + kSjisMessage};
     m_engine->state().ChimeWave = sjisPath;
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(dlg, *m_editor);
     dlg.FormShow();
     QCOMPARE(child<QListWidget>(&dlg, u"ListBox1"_s)->item(0)->text(), u"08:00:00=テスト"_s);
 
@@ -1120,7 +1120,7 @@ void TestSettingsDialog::lineBreaksNeverReachTheFiles()
     // A path with a line break (a file name may hold one) is stored as shown.
     m_engine->state().ChimeWave = "/snd/a\nb.wav";
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(dlg, *m_editor);
     QCOMPARE(child<QLineEdit>(&dlg, u"ED_Chime"_s)->text(), u"/snd/a b.wav"_s);
 
     // A message pasted with a line break makes one entry, on one line.
@@ -1150,7 +1150,7 @@ void TestSettingsDialog::longTextsSurviveAnEdit()
     s.DataFile = dataFile;
     s.ChimeWave = "/snd/" + longText;
     TAlarmSetDlg dlg(m_engine->state(), *m_platform);
-    kronalo::attachSettingsPartners(dlg, *m_editor, *m_view);
+    kronalo::attachSettingsPartners(dlg, *m_editor);
     dlg.FormShow();
 
     // Opened with 編集 and confirmed unchanged.

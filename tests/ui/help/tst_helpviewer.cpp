@@ -92,6 +92,8 @@ private slots:
     void unknownFileShowsMessageAndRecovers();
     void searchFindsNextWrapsAndReportsMissing();
     void documentLinksAndTopicsResolve();
+    void escapeClosesTheViewer_data();
+    void escapeClosesTheViewer();
 };
 
 void TestHelpViewer::opensAtRequestedPlace_data()
@@ -108,6 +110,11 @@ void TestHelpViewer::opensAtRequestedPlace_data()
         << u"Horolet.hlp"_s << HelpCommand::Contents << 1 << u"contents"_s << false;
     QTest::addRow("name in other letter case")
         << u"HOROLET.HLP"_s << HelpCommand::Context << 19 << u"topic19"_s << false;
+    QTest::addRow("F1 in the main window") << u"Horolet.hlp"_s << HelpCommand::Context << 2 << u"topic2"_s << false;
+    QTest::addRow("F1 in the countdown") << u"Horolet.hlp"_s << HelpCommand::Context << 4 << u"topic4"_s << false;
+    QTest::addRow("F1 in the notice") << u"Horolet.hlp"_s << HelpCommand::Context << 5 << u"topic5"_s << false;
+    QTest::addRow("F1 in the chime editor") << u"Horolet.hlp"_s << HelpCommand::Context << 12 << u"topic12"_s << false;
+    QTest::addRow("F1 in the About box") << u"Horolet.hlp"_s << HelpCommand::Context << 16 << u"topic16"_s << false;
     QTest::addRow("unknown topic falls back to contents")
         << u"Horolet.hlp"_s << HelpCommand::Context << 7 << u"contents"_s << true;
 }
@@ -257,6 +264,30 @@ void TestHelpViewer::documentLinksAndTopicsResolve()
     QVERIFY(sections.size() >= 10);
     for (const QString& section : sections)
         QVERIFY2(listed.contains(section), qPrintable(section));
+}
+
+void TestHelpViewer::escapeClosesTheViewer_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addRow("in the text") << u"browser"_s;
+    QTest::addRow("in the search field") << u"searchField"_s;
+}
+
+void TestHelpViewer::escapeClosesTheViewer()
+{
+    QFETCH(QString, focus);
+    HelpViewer viewer;
+    viewer.open("Horolet.hlp", HelpCommand::Context, 19);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    auto* target = viewer.findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!viewer.isVisible());
+
+    // The next request shows it again at the topic asked for.
+    viewer.open("Horolet.hlp", HelpCommand::Context, 18);
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(browserOf(viewer)->source().fragment(), u"topic18"_s);
 }
 
 QTEST_MAIN(TestHelpViewer)

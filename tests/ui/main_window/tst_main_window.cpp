@@ -218,7 +218,7 @@ void TestMainWindow::firstStartSitsInTheScreenCorner()
     Fixture f;
     QCOMPARE(outerBottomRight(*f.form), QPoint(1024, 768));
     QCOMPARE(f.form->size(), QSize(196 + 10, 137 + 10));
-    QCOMPARE(f.form->panelColor(), clGreen);
+    QCOMPARE(f.form->state().PanelColor, clGreen);
     QCOMPARE(f.form->L_SWT->font().family(), u"IPAMincho"_s);
     QCOMPARE(f.form->L_SWT->font().pixelSize(), 29);
     QVERIFY(f.form->L_SWT->font().bold() && f.form->L_SWT->font().italic());
@@ -281,12 +281,12 @@ void TestMainWindow::backlightTurnsThePanelAquaForOneSecond()
 {
     Fixture f;
     QTest::mouseClick(f.form->BitBtn1, Qt::LeftButton);
-    QCOMPARE(f.form->panelColor(), clAqua);
+    QCOMPARE(f.form->state().PanelColor, clAqua);
     QCOMPARE(f.form->Panel1->palette().color(QPalette::Window), QColor(0, 255, 255));
     // The opaque digits share the panel's colour.
     QCOMPARE(f.form->L_SWT->palette().color(QPalette::Window), QColor(0, 255, 255));
     f.tick(1100);
-    QCOMPARE(f.form->panelColor(), clGreen);
+    QCOMPARE(f.form->state().PanelColor, clGreen);
     QCOMPARE(f.form->Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
 }
 

@@ -115,19 +115,21 @@ void TestSharedPieces::centring_data()
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<QRect>("primary");
     QTest::addColumn<QList<QRect>>("others");
-    QTest::addColumn<QPoint>("expected"); // the outer top-left of a 300 x 200 window
+    // The outer top-left of a 300 x 200 window, framed 2 pixels a side by the offscreen
+    // platform: the frame is known at the first showing, and the window centred with it.
+    QTest::addColumn<QPoint>("expected");
 
     const QRect full(0, 0, 1920, 1080);
     const QRect right(1920, 0, 1280, 1024);
-    QTest::addRow("screen") << false << QRect(0, 0, 1024, 768) << QList<QRect>{} << QPoint(362, 284);
+    QTest::addRow("screen") << false << QRect(0, 0, 1024, 768) << QList<QRect>{} << QPoint(360, 282);
     // The screen is the primary one alone, wherever it lies on the desktop.
-    QTest::addRow("screen right of another") << false << right << QList<QRect>{full} << QPoint(2410, 412);
+    QTest::addRow("screen right of another") << false << right << QList<QRect>{full} << QPoint(2408, 410);
     // Never above or left of the screen's corner, so the title bar stays on it.
     QTest::addRow("screen smaller than the window")
         << false << QRect(100, 50, 200, 150) << QList<QRect>{} << QPoint(100, 50);
     // The desktop is the area of all screens, 3200 x 1080 here.
-    QTest::addRow("desktop of two screens") << true << full << QList<QRect>{right} << QPoint(1450, 440);
-    QTest::addRow("desktop with the primary on the right") << true << right << QList<QRect>{full} << QPoint(1450, 440);
+    QTest::addRow("desktop of two screens") << true << full << QList<QRect>{right} << QPoint(1448, 438);
+    QTest::addRow("desktop with the primary on the right") << true << right << QList<QRect>{full} << QPoint(1448, 438);
 }
 
 void TestSharedPieces::centring()
@@ -144,13 +146,16 @@ void TestSharedPieces::centring()
         platform.otherScreens.push_back(sizeOf(other));
     QWidget window;
     window.setFixedSize(300, 200);
-    if (desktop)
-        centreOnDesktop(window, platform);
-    else
-        centreOnScreen(window, platform);
+    centreOnFirstShowing(window, platform, desktop ? CentreArea::Desktop : CentreArea::Screen);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.frameGeometry().topLeft(), expected);
+
+    // Later showings keep the place the user left the window at.
+    window.move(expected + QPoint(40, 30));
+    window.hide();
+    window.show();
+    QCOMPARE(window.frameGeometry().topLeft(), expected + QPoint(40, 30));
 }
 
 void TestSharedPieces::longReportsAreCut_data()

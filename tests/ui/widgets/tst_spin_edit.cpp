@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The number field's own rules and the colour swatch, without a dialog around them.
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +24,8 @@ private slots:
     void setValueClampsOnlyWithRange();
     void typing_data();
     void typing();
+    void inputMethodCommits_data();
+    void inputMethodCommits();
     void focusLossClamps_data();
     void focusLossClamps();
     void arrowButtonsStepAndTakeFocus();
@@ -69,6 +72,8 @@ void TestSpinEdit::readsTextByIntegerRule_data()
     QTest::addRow("trailing blank breaks the rule") << kCountdown << u"5 "_s << 0;
     QTest::addRow("empty reads as minimum") << Range{3, 9} << QString() << 3;
     QTest::addRow("too big for 32 bits") << kNoRange << u"2147483648"_s << 0;
+    QTest::addRow("full-width digits, pasted") << kCountdown << u"１０"_s << 10;
+    QTest::addRow("full-width sign") << kNoRange << u"－５"_s << -5;
 }
 
 void TestSpinEdit::readsTextByIntegerRule()
@@ -172,6 +177,41 @@ void TestSpinEdit::typing()
     for (BeepKind kind : m_platform.beeps)
         QCOMPARE(kind, BeepKind::Ok);
     QCOMPARE(changed.isEmpty(), text == start);
+}
+
+// What an input method left on commits: full-width digits arrive as ASCII, and
+// a commit holding a character the keys would refuse is refused with a beep.
+void TestSpinEdit::inputMethodCommits_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("beeps");
+    QTest::addRow("ascii") << u"15"_s << u"115"_s << 0;
+    QTest::addRow("full-width digits") << u"１５"_s << u"115"_s << 0;
+    QTest::addRow("full-width sign") << u"－"_s << u"1-"_s << 0;
+    QTest::addRow("kana refused") << u"じゅう"_s << u"1"_s << 1;
+    QTest::addRow("full-width letter refused") << u"ｘ"_s << u"1"_s << 1;
+}
+
+void TestSpinEdit::inputMethodCommits()
+{
+    QFETCH(QString, commit);
+    QFETCH(QString, text);
+    QFETCH(int, beeps);
+    m_platform.beeps.clear();
+    SpinEdit field(m_platform);
+    field.setText(u"1"_s);
+    field.end(false);
+
+    QInputMethodEvent preedit(commit, {});
+    QCoreApplication::sendEvent(&field, &preedit);
+    QCOMPARE(field.text(), u"1"_s); // a pre-edit is no part of the text yet
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QCoreApplication::sendEvent(&field, &committed);
+    QCOMPARE(field.text(), text);
+    QCOMPARE(static_cast<int>(m_platform.beeps.size()), beeps);
+    QVERIFY(field.inputMethodQuery(Qt::ImSurroundingText).toString() == text); // no pre-edit left shown
 }
 
 void TestSpinEdit::focusLossClamps_data()
