@@ -65,6 +65,10 @@ KRONALO_TEST_PACKAGES=(
     clang libclang-rt-dev valgrind
     # the format check (scripts/check-format.sh)
     clang-format
+    # the desktops people run, each started headless in namespaces of its own
+    # (iproute2 brings up its network's loopback): GNOME Shell and KWin on
+    # Wayland with Xwayland, xfwm4 with xfce4-panel; xterm is typed into there
+    gnome-shell mutter kwin-wayland breeze kwin-style-breeze xwayland xfwm4 xfce4-panel xterm iproute2
 )
 
 # The packages of the named jobs (build, run, package, test), one a line.

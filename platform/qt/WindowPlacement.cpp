@@ -187,6 +187,9 @@ bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* messa
         break;
     case XCB_MAP_NOTIFY:
         ours = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == win;
+        // A window manager maps the window once it has framed it.
+        if (ours)
+            m_framingAgain = false;
         break;
     case XCB_PROPERTY_NOTIFY:
         ours = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == win;
@@ -204,6 +207,8 @@ bool WindowPlacement::frameKnown() const
 {
     if (!onX11())
         return true;
+    if (m_framingAgain)
+        return false;
     return m_window.isVisible() && m_window.frameGeometry() != m_window.geometry();
 }
 
@@ -334,6 +339,15 @@ void WindowPlacement::holdPosition()
 {
     if (m_window.isVisible())
         m_heldPos = outerPos();
+}
+
+void WindowPlacement::keepPlaceWhenFramedAgain()
+{
+    if (!onX11() || !m_window.isVisible())
+        return;
+    m_pendingOuterPos = outerPos();
+    m_heldPos.reset();
+    m_framingAgain = true;
 }
 
 QPoint WindowPlacement::centredOuterPos(const QRect& area, QSize outerSize)

@@ -45,6 +45,9 @@ public:
     // Null pointers are allowed: the window then does without that partner.
     void attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
                        TF_AddMes* addMes);
+    // Presses a button for a shortcut or the command line, as a click would,
+    // but whatever it opens leaves the keyboard where it is.
+    void pressFromOutside(QPushButton& button);
     // The heartbeat starts only once every window exists.
     void startHeartbeat();
 
@@ -134,6 +137,8 @@ private:
     QString m_caption;
     // Places the window by its outer frame; a child of this window.
     WindowPlacement* m_placement = nullptr;
+    // A button is being pressed from outside the program.
+    bool m_pressedFromOutside = false;
 };
 
 } // namespace kronalo
