@@ -23,22 +23,6 @@ namespace kronalo {
 
 namespace {
 
-// Up to `count` 32-bit values of a window property; empty when it is not set.
-std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t win, xcb_atom_t property, xcb_atom_t type,
-                                     std::uint32_t count)
-{
-    std::vector<std::uint32_t> values;
-    const auto cookie = xcb_get_property(c, 0, win, property, type, 0, count);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        if (reply->format == 32) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    return values;
-}
-
 const xcb_screen_t* firstScreen(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;

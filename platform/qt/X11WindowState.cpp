@@ -16,21 +16,6 @@ namespace kronalo {
 
 namespace {
 
-std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                     std::uint32_t count)
-{
-    std::vector<std::uint32_t> values;
-    const auto cookie = xcb_get_property(c, 0, window, property, type, 0, count);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        if (reply->format == 32) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    return values;
-}
-
 xcb_window_t nativeId(QWindow& window)
 {
     return static_cast<xcb_window_t>(window.winId());
