@@ -45,10 +45,10 @@ struct Property {
 };
 
 // Reads a property fresh from the server (a round trip, so earlier requests landed).
-Property windowProperty(QWidget& window, const char* name)
+Property propertyOf(xcb_window_t window, const char* name)
 {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection(), 0, static_cast<xcb_window_t>(window.winId()), atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection(), cookie, nullptr);
     Property result;
     if (reply) {
@@ -58,6 +58,11 @@ Property windowProperty(QWidget& window, const char* name)
         std::free(reply);
     }
     return result;
+}
+
+Property windowProperty(QWidget& window, const char* name)
+{
+    return propertyOf(static_cast<xcb_window_t>(window.winId()), name);
 }
 
 bool hasState(QWidget& window, const char* state)
@@ -82,18 +87,7 @@ std::vector<xcb_window_t> atomsOrWindows(const Property& property)
 
 Property rootProperty(const char* name)
 {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection(), 0, root, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection(), cookie, nullptr);
-    Property result;
-    if (reply) {
-        result.type = reply->type;
-        const auto* data = static_cast<const char*>(xcb_get_property_value(reply));
-        result.bytes.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-        std::free(reply);
-    }
-    return result;
+    return propertyOf(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root, name);
 }
 
 // Where the window manager has a window in its stacking, bottom first; -1 when not there.
