@@ -3,6 +3,7 @@
 // starts the application on the chosen display with its windows, and runs the
 // event loop until the main window has closed.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "core/Version.h"
 #include "core/cli/CommandLine.h"
+#include "core/cli/Help.h"
 #include "core/timing/MainEngine.h"
 #include "platform/qt/AccessibleEvents.h"
 #include "platform/qt/ApplicationService.h"
@@ -37,9 +39,11 @@ std::optional<int> answerCommandLine(const kronalo::CommandLine& commandLine)
     switch (commandLine.kind) {
     case kronalo::CommandLine::Kind::Run:
         return std::nullopt;
-    case kronalo::CommandLine::Kind::Help:
-        std::fputs(kronalo::usageText().c_str(), stdout);
+    case kronalo::CommandLine::Kind::Help: {
+        const auto language = kronalo::helpLanguage([](const char* name) { return std::getenv(name); });
+        std::fputs(kronalo::helpText(language).c_str(), stdout);
         return 0;
+    }
     case kronalo::CommandLine::Kind::Version:
         std::printf("kronalo %s\n", kronalo::kVersion);
         return 0;

@@ -75,16 +75,20 @@ public:
      */
     virtual std::vector<ScreenSize> screens() { return {screenSize()}; }
 
-    /** Keep the window above others without moving, resizing or activating it. */
+    /**
+     * Keep the window above others without moving, resizing or activating it:
+     * a layer, asked for once, never a stacking request. Calls again cost nothing.
+     */
     virtual void setTopmost(WindowId window) = 0;
     /** Minimise the whole application (the main window). */
     virtual void minimizeApplication() = 0;
     /**
-     * Restore a minimised application.
+     * Restore a minimised application, without taking the keyboard from the
+     * program the user is typing in.
      * @return true when it was minimised, so the caller runs the restore event.
      */
     virtual bool restoreApplication() = 0;
-    /** Bring the application to the foreground. */
+    /** Bring the application to the foreground with the keyboard: for a user's own request. */
     virtual void bringToFront() = 0;
     /** Ask the desktop for attention on the window (true) or withdraw it (false). */
     virtual void flashWindow(WindowId window, bool on) = 0;

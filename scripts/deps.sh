@@ -28,10 +28,12 @@ KRONALO_RUN_PACKAGES=(
     qt6-translations-l10n
 )
 
-# Making the Debian package: Debian's compiler flags and the dependencies read
-# from the binaries (dpkg-dev), the file types dpkg-shlibdeps asks about.
+# Making the Debian package with Debian's own tools: dpkg-buildpackage
+# (dpkg-dev), debhelper, the compilers every Debian build may assume, the file
+# types dpkg-shlibdeps asks about. scripts/package.sh installs what debian/control
+# asks to build with besides, where anything is missing.
 KRONALO_PACKAGE_PACKAGES=(
-    dpkg-dev file
+    dpkg-dev debhelper build-essential file
 )
 
 # Everything the tests and measurements use besides.
@@ -69,6 +71,10 @@ KRONALO_TEST_PACKAGES=(
     clang libclang-rt-dev valgrind
     # the format check (scripts/check-format.sh)
     clang-format
+    # the desktops people run, each started headless in namespaces of its own
+    # (iproute2 brings up its network's loopback): GNOME Shell and KWin on
+    # Wayland with Xwayland, xfwm4 with xfce4-panel; xterm is typed into there
+    gnome-shell mutter kwin-wayland breeze kwin-style-breeze xwayland xfwm4 xfce4-panel xterm iproute2
 )
 
 # The packages of the named jobs (build, run, package, test), one a line.

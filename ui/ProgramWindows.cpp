@@ -123,7 +123,7 @@ void ProgramWindows::pressButton(ButtonAction action)
         button = m_form->btn_Reset;
     else if (action == ButtonAction::Backlight)
         button = m_form->BitBtn1;
-    button->click();
+    m_form->pressFromOutside(*button);
 }
 
 } // namespace kronalo

@@ -45,8 +45,9 @@ public:
     TF_CountDown& countDown() { return *m_countDown; }
     TF_AddMes& addMes() { return *m_addMes; }
 
-    // Presses a main-window button as a click would: a disabled button does nothing,
-    // and neither does a window that a dialog of its own blocks.
+    // Presses a main-window button as a click would, for a shortcut or the
+    // command line: a disabled button does nothing, and neither does a window
+    // that a dialog of its own blocks; nothing it opens takes the keyboard.
     void pressButton(ButtonAction action);
 
 private:

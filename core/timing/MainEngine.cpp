@@ -337,11 +337,17 @@ void MainEngine::alarmDuty()
     m_state.AlarmArmed = false;
     m_state.TimeOver = m_state.Running; // a forced stop clears it again
     if (m_view.forceStopBoxChecked()) {
-        m_platform.bringToFront();
+        // To the front of the stacking, not of the keyboard: the user may be
+        // typing the practice text in another program, and keys taken from it
+        // would press OK or Start and lose the very result the alarm stops for.
         if (m_platform.restoreApplication())
             AppRestore(); // the restore event runs at once, inside this tick
         StopTiming();
+        m_platform.setTopmost(WindowId::Notice);
         m_view.showNotice();
+        m_platform.flashWindow(WindowId::Notice, true);
+        // Looped from the moment it shows, not from its activation, which may never come.
+        m_platform.playSound(m_state.AlarmWave, true);
     }
 }
 

@@ -56,13 +56,15 @@ public:
     // The engine moves the window itself.
     virtual void showLayout(bool compact) = 0;
 
-    // F_CountDown.
+    // F_CountDown. Shown with the keyboard only when the program has it (Start
+    // clicked); from a shortcut it leaves the keyboard where the user types.
     virtual void showCountdown() = 0;
     virtual void hideCountdown() = 0;
     virtual bool countdownVisible() const = 0;
     virtual void setCountdownLabel(const std::string& text) = 0;
 
-    // F_Mes: show it, or bring it to the front when already open.
+    // F_Mes: show it above the other windows without taking the keyboard; one
+    // already open stays as it is.
     virtual void showNotice() = 0;
 
     // The standard question box, captioned with the application title: the text

@@ -24,12 +24,12 @@ constexpr const char* kInterface = "org.freedesktop.Application";
 
 QString startupIdOf(const QVariantMap& platformData)
 {
-    return platformData.value(u"desktop-startup-id"_s).toString();
+    return launchTextOf(platformData, u"desktop-startup-id"_s);
 }
 
 QString activationTokenOf(const QVariantMap& platformData)
 {
-    return platformData.value(u"activation-token"_s).toString();
+    return launchTextOf(platformData, u"activation-token"_s);
 }
 
 // The freedesktop application interface, as launchers and `gapplication` call it.
@@ -83,6 +83,14 @@ QVariantMap platformData()
 }
 
 } // namespace
+
+QString launchTextOf(const QVariantMap& platformData, const QString& key)
+{
+    // A real one is some 50 bytes. A huge one would be sent on to every client
+    // of the root window 20 bytes at a time, freezing the window meanwhile.
+    const QString text = platformData.value(key).toString();
+    return text.toUtf8().size() <= kLaunchTextLimit ? text : QString();
+}
 
 ApplicationService::ApplicationService(QStringList actionNames, QObject* parent)
     : QObject(parent)

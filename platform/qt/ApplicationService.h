@@ -9,11 +9,18 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace kronalo {
 
 inline constexpr const char* kBusName = "io.github.kronalo.Kronalo";
 inline constexpr const char* kBusPath = "/io/github/kronalo/Kronalo";
+// The longest startup id or activation token taken from a launcher, in bytes.
+inline constexpr qsizetype kLaunchTextLimit = 512;
+
+// A launcher's startup id or activation token from the request's platform
+// data; empty when there is none, or when it is longer than any real one.
+QString launchTextOf(const QVariantMap& platformData, const QString& key);
 
 class ApplicationService final : public QObject {
     Q_OBJECT

@@ -18,7 +18,9 @@
 #include <QWindow>
 
 #include "platform/qt/LocaleSettings.h"
+#include "platform/qt/QuietShow.h"
 #include "platform/qt/TextCodec.h"
+#include "platform/qt/X11WindowState.h"
 
 namespace kronalo {
 
@@ -178,14 +180,22 @@ void LinuxPlatform::setTopmost(WindowId id)
         widget->setWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint);
         return;
     }
-    // QWidget::setWindowFlags would hide and re-show the window; the QWindow
-    // takes the flag in place (on X11 as _NET_WM_STATE_ABOVE), and the widget
-    // is told so that it keeps the flag should it rebuild its window.
-    if (!handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+    // Above others is a layer the window manager keeps, asked for once. A
+    // stacking request on top of it would give the focus away (xfwm4) or flag
+    // the window as demanding attention (KWin) while the user types elsewhere.
+    if (!handle->flags().testFlag(Qt::WindowStaysOnTopHint)) {
+        // QWidget::setWindowFlags would hide and re-show the window; the QWindow
+        // takes the flag in place (on X11 as _NET_WM_STATE_ABOVE), and the widget
+        // is told so that it keeps the flag should it rebuild its window.
         handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
-    widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint);
-    if (widget->isVisible() && !widget->isMinimized())
-        handle->raise();
+        widget->overrideWindowFlags(widget->windowFlags() | Qt::WindowStaysOnTopHint);
+        if (id == WindowId::Main)
+            allowMinimize(*handle); // Qt wrote the Motif hints again with the flags
+        return;
+    }
+    // Asked again only of a window manager that took it out of the layer.
+    if (widget->isVisible() && m_aboveState.dropped(*handle))
+        m_aboveState.restore(*handle);
 }
 
 void LinuxPlatform::minimizeApplication()
@@ -199,28 +209,30 @@ bool LinuxPlatform::restoreApplication()
     QWidget* main = window(WindowId::Main);
     if (!main || !main->isMinimized())
         return false;
-    main->showNormal();
-    main->raise();
+    // Visible again without the keyboard: the alarm restores it while the user
+    // may be typing elsewhere.
+    restoreQuietly(*main);
     return true;
 }
 
 void LinuxPlatform::bringToFront()
 {
-    QWidget* main = window(WindowId::Main);
-    if (!main)
-        return;
-    main->raise();
-    // On X11 this asks the window manager through _NET_ACTIVE_WINDOW.
-    main->activateWindow();
+    // On X11 this asks the window manager through _NET_ACTIVE_WINDOW, which
+    // raises the window as it gives it the focus.
+    if (QWidget* main = window(WindowId::Main))
+        main->activateWindow();
 }
 
 void LinuxPlatform::flashWindow(WindowId id, bool on)
 {
-    // The desktop's attention hint lasts until the window is activated, so
-    // there is nothing to withdraw; a hidden window asks for nothing.
+    // The desktop's attention hint lasts until the window is activated or
+    // hidden, so there is nothing to withdraw; a hidden window asks for nothing.
     QWidget* widget = window(id);
-    if (on && widget && widget->isVisible())
-        QApplication::alert(widget, 0);
+    if (!on || !widget || !widget->isVisible() || widget->isActiveWindow())
+        return;
+    QApplication::alert(widget, 0);
+    if (QWindow* handle = widget->windowHandle())
+        setUrgency(*handle, true);
 }
 
 void LinuxPlatform::setApplicationTitle(const std::string& title)
@@ -333,6 +345,16 @@ bool LinuxPlatform::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
         readLocale();
         emit regionalSettingsChanged();
+    } else if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
+               && watched == window(WindowId::Notice)) {
+        // The user has turned to it, or it has gone: its call for attention ends.
+        if (QWindow* handle = window(WindowId::Notice)->windowHandle())
+            setUrgency(*handle, false);
+    } else if (event->type() == QEvent::Show && watched == window(WindowId::Main)) {
+        // Whatever the window system did at mapping, the window manager's leave
+        // to minimise it without a button is ours.
+        if (QWindow* handle = window(WindowId::Main)->windowHandle())
+            allowMinimize(*handle);
     }
     return QObject::eventFilter(watched, event);
 }

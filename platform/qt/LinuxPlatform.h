@@ -17,6 +17,7 @@
 
 #include "platform/Platform.h"
 #include "platform/qt/SoundOutput.h"
+#include "platform/qt/X11WindowState.h"
 
 class QWidget;
 
@@ -94,6 +95,7 @@ private:
     std::string m_zoneIdentity;
     std::uint64_t m_zoneCheckedMs = 0;
     std::uint32_t m_zoneChanges = 0;
+    X11AboveState m_aboveState;
 };
 
 } // namespace kronalo

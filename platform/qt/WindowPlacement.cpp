@@ -23,22 +23,6 @@ namespace kronalo {
 
 namespace {
 
-// Up to `count` 32-bit values of a window property; empty when it is not set.
-std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t win, xcb_atom_t property, xcb_atom_t type,
-                                     std::uint32_t count)
-{
-    std::vector<std::uint32_t> values;
-    const auto cookie = xcb_get_property(c, 0, win, property, type, 0, count);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        if (reply->format == 32) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    return values;
-}
-
 const xcb_screen_t* firstScreen(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -187,6 +171,9 @@ bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* messa
         break;
     case XCB_MAP_NOTIFY:
         ours = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == win;
+        // A window manager maps the window once it has framed it.
+        if (ours)
+            m_framingAgain = false;
         break;
     case XCB_PROPERTY_NOTIFY:
         ours = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == win;
@@ -204,6 +191,8 @@ bool WindowPlacement::frameKnown() const
 {
     if (!onX11())
         return true;
+    if (m_framingAgain)
+        return false;
     return m_window.isVisible() && m_window.frameGeometry() != m_window.geometry();
 }
 
@@ -334,6 +323,15 @@ void WindowPlacement::holdPosition()
 {
     if (m_window.isVisible())
         m_heldPos = outerPos();
+}
+
+void WindowPlacement::keepPlaceWhenFramedAgain()
+{
+    if (!onX11() || !m_window.isVisible())
+        return;
+    m_pendingOuterPos = outerPos();
+    m_heldPos.reset();
+    m_framingAgain = true;
 }
 
 QPoint WindowPlacement::centredOuterPos(const QRect& area, QSize outerSize)

@@ -57,6 +57,10 @@ public:
     // is where it stands now, whatever the window manager does meanwhile.
     void holdPosition();
 
+    // Call before the window is withdrawn and mapped again: the window manager
+    // frames it anew, and may put it elsewhere; it goes back where it stands now.
+    void keepPlaceWhenFramedAgain();
+
     // The outer top-left that centres a window of the given outer size on `area`.
     static QPoint centredOuterPos(const QRect& area, QSize outerSize);
 
@@ -91,6 +95,9 @@ private:
     // The outer size was told without the frame (AtShow, before learnFrame).
     mutable bool m_answeredWithoutFrame = false;
     mutable QMargins m_announcedMargins;
+    // Withdrawn to be mapped again: the frame Qt knows is the old one until the
+    // window manager has framed the window again.
+    bool m_framingAgain = false;
 };
 
 } // namespace kronalo

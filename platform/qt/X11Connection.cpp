@@ -54,4 +54,19 @@ void setUtf8Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom
     setTextProperty(connection, window, property, internAtom(connection, "UTF8_STRING"), utf8);
 }
 
+std::vector<std::uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type, std::uint32_t count)
+{
+    std::vector<std::uint32_t> values;
+    const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, count);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    return values;
+}
+
 } // namespace kronalo

@@ -3,6 +3,9 @@
 // properties and messages Qt has no call for.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -22,5 +25,9 @@ void setTextProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom
 
 /** The same with UTF-8 text, of type UTF8_STRING. */
 void setUtf8Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, const QByteArray& utf8);
+
+/** Up to `count` 32-bit values of a window property of that type; empty when it is not set. */
+std::vector<std::uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type, std::uint32_t count);
 
 } // namespace kronalo

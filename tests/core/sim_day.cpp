@@ -149,7 +149,8 @@ int main()
     expectEqual("chime beeps", count(BeepKind::Ok), kChimes);
     expectEqual("alarm beeps", count(BeepKind::Question), 48);
     expectEqual("notices", view.noticeShowCount, 24);
-    expectEqual("looped alarm sounds", static_cast<long long>(platform.sounds.size()), 24);
+    // Each notice loops the alarm from its showing, and again as the user turns to it.
+    expectEqual("looped alarm sounds", static_cast<long long>(platform.sounds.size()), 48);
     expectEqual("sound stops", platform.stopCount, 24);
     expectEqual("next chime index", engine.state().NextChimeIndex, -1);
     expectEqual("still flashing", engine.state().Flashing, 0);

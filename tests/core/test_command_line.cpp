@@ -3,11 +3,13 @@
 // options passing through while anything else is refused.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/cli/CommandLine.h"
+#include "core/cli/Help.h"
 
 namespace kronalo::test {
 namespace {
@@ -109,15 +111,73 @@ TEST(CommandLineNames, RoundTrip)
     EXPECT_EQ(actionFromName("quit"), std::nullopt);
 }
 
-// Every option the parser accepts is listed in the help, the short form included.
+// Every option the parser accepts is listed in the help, the short form included,
+// in either language.
 TEST(CommandLineHelp, ListsEveryOptionItAccepts)
 {
-    const std::string help = usageText();
-    for (const std::string option : {"-h", "--help", "--version", "--start-stop", "--reset", "--backlight"}) {
-        EXPECT_NE(help.find(" " + option), std::string::npos) << option;
-        EXPECT_NE(parseCommandLine({option}).kind, Kind::Error) << option;
+    for (const HelpLanguage language : {HelpLanguage::English, HelpLanguage::Japanese}) {
+        const std::string help = helpText(language);
+        for (const std::string option : {"-h", "--help", "--version", "--start-stop", "--reset", "--backlight"}) {
+            EXPECT_NE(help.find(" " + option), std::string::npos) << option;
+            EXPECT_NE(parseCommandLine({option}).kind, Kind::Error) << option;
+        }
     }
+    EXPECT_EQ(helpText(HelpLanguage::English), usageText());
+    EXPECT_NE(helpText(HelpLanguage::Japanese).find("使い方"), std::string::npos);
 }
+
+struct HelpLanguageCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    HelpLanguage language;
+};
+
+void PrintTo(const HelpLanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HelpLanguageTest : public ::testing::TestWithParam<HelpLanguageCase> {};
+
+TEST_P(HelpLanguageTest, FollowsTheLocale)
+{
+    const auto& environment = GetParam().environment;
+    const auto variable = [&environment](const char* name) -> const char* {
+        const auto found = environment.find(name);
+        return found == environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(helpLanguage(variable), GetParam().language);
+}
+
+using Env = std::map<std::string, std::string>;
+constexpr auto kEnglish = HelpLanguage::English;
+constexpr auto kJapanese = HelpLanguage::Japanese;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpLanguageTest,
+    ::testing::Values(
+        HelpLanguageCase{"NothingSet", {}, kEnglish},
+        HelpLanguageCase{"JapaneseLang", Env{{"LANG", "ja_JP.UTF-8"}}, kJapanese},
+        HelpLanguageCase{"JapaneseWithoutCountryOrCodeset", Env{{"LANG", "ja"}}, kJapanese},
+        HelpLanguageCase{"LowerCaseCodeset", Env{{"LANG", "ja_JP.utf8"}}, kJapanese},
+        HelpLanguageCase{"EnglishLang", Env{{"LANG", "en_US.UTF-8"}}, kEnglish},
+        HelpLanguageCase{"OtherLanguage", Env{{"LANG", "de_DE.UTF-8"}}, kEnglish},
+        HelpLanguageCase{"EmptyLcAllIsUnset", Env{{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}}, kJapanese},
+        HelpLanguageCase{"LcAllOverLang", Env{{"LC_ALL", "C"}, {"LANG", "ja_JP.UTF-8"}}, kEnglish},
+        HelpLanguageCase{"LcMessagesOverLang", Env{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, kJapanese},
+        HelpLanguageCase{"LcAllOverLcMessages", Env{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}},
+                         kEnglish},
+        HelpLanguageCase{"LanguageListFirst", Env{{"LANGUAGE", "ja:en"}, {"LANG", "en_US.UTF-8"}}, kJapanese},
+        HelpLanguageCase{"LanguageListSkipsWhatHasNoText", Env{{"LANGUAGE", "fr_FR:en"}, {"LANG", "ja_JP.UTF-8"}},
+                         kEnglish},
+        HelpLanguageCase{"LanguageListWithNothingKnownLeavesTheLocale",
+                         Env{{"LANGUAGE", "fr:de"}, {"LANG", "ja_JP.UTF-8"}}, kJapanese},
+        HelpLanguageCase{"LanguageIgnoredInTheCLocale", Env{{"LANGUAGE", "ja"}, {"LANG", "C"}}, kEnglish},
+        HelpLanguageCase{"LanguageIgnoredWithoutALocale", Env{{"LANGUAGE", "ja"}}, kEnglish},
+        HelpLanguageCase{"LegacyCodesetGetsEnglish", Env{{"LANG", "ja_JP.eucJP"}}, kEnglish},
+        HelpLanguageCase{"LegacyCharactersWithJapaneseMessages",
+                         Env{{"LC_CTYPE", "ja_JP.SJIS"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, kEnglish}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kronalo::test

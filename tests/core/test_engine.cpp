@@ -424,7 +424,6 @@ TEST_F(AlarmTest, ForceStopRestoresStopsAndOpensTheNotice)
     arm(500, true, "/sounds/alarm.wav");
     engine.btn_StartClick(); // minimises
     tick(6);
-    EXPECT_EQ(platform.bringToFrontCount, 1);
     EXPECT_EQ(platform.restoreCount, 1);
     EXPECT_FALSE(engine.state().Running);
     EXPECT_EQ(engine.state().AccumulatedMs, 600u); // the first value above the duration
@@ -433,10 +432,20 @@ TEST_F(AlarmTest, ForceStopRestoresStopsAndOpensTheNotice)
     EXPECT_EQ(view.panel, clRed);
     EXPECT_FALSE(engine.state().TimeOver);
 
-    engine.noticeActivate();
+    // Above the other windows, calling for attention and looping its sound from
+    // the moment it shows, but never taking the keyboard from where the user types.
+    EXPECT_EQ(platform.bringToFrontCount, 0);
+    ASSERT_FALSE(platform.topmostRequests.empty());
+    EXPECT_EQ(platform.topmostRequests.back(), WindowId::Notice);
+    EXPECT_EQ(platform.flashes, (std::vector<std::pair<WindowId, bool>>{{WindowId::Notice, true}}));
     ASSERT_EQ(platform.sounds.size(), 1u);
     EXPECT_EQ(platform.sounds[0].file, "/sounds/alarm.wav");
     EXPECT_TRUE(platform.sounds[0].loop);
+
+    // The user turns to it: the sound starts again from its beginning.
+    engine.noticeActivate();
+    ASSERT_EQ(platform.sounds.size(), 2u);
+    EXPECT_TRUE(platform.sounds[1].loop);
     engine.noticeOk();
     EXPECT_EQ(platform.stopCount, 1);
 }

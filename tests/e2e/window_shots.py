@@ -4,6 +4,8 @@
 
     window_shots.py shoot BINARY FOLDER     one PNG per window, page and state into FOLDER
     window_shots.py compare BEFORE AFTER    identical/different per image; exit 1 on any difference
+    window_shots.py store BINARY [FOLDER]   the software centre's screenshots, into resources/screenshots/
+                                            unless told: timing with an alarm and chimes, and the settings
 
 Each shot holds the client area of one window only (the frame's title shows the
 time of day). What changes by itself is shot so that it compares: the notice's
@@ -28,8 +30,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness.common import HarnessError, wait_until  # noqa: E402
 from harness.display import Display, Screenshot  # noqa: E402
 from harness.program import Program, Window  # noqa: E402
-from harness.steps import (ABOUT_BUTTON, START_BUTTON, confirm_settings, fill_alarm, keys, open_settings,  # noqa: E402
-                           scaled, wait_active)
+from harness.steps import (ABOUT_BUTTON, SETTINGS_CHIME_TAB, START_BUTTON, confirm_settings, fill_alarm,  # noqa: E402
+                           keys, open_settings, scaled, wait_active)
 
 # Large enough that no window overlaps another at 192 dpi: the main window sits
 # in the bottom-right corner, the others in the middle.
@@ -241,6 +243,57 @@ def shoot(binary: Path, out: Path) -> None:
         print(f"{folder}: {', '.join(sorted(p.name for p in folder.glob('*.png')))}")
 
 
+def settled_capture(window: Window) -> Screenshot:
+    """One image of a window that changes by itself, the same in two captures in a row."""
+    last = None
+    while True:
+        shot = capture(window)
+        if last is not None and digest(shot) == digest(last):
+            return shot
+        last = shot
+        time.sleep(0.01)
+
+
+def store(binary: Path, folder: Path) -> None:
+    """The screenshots the AppStream metadata shows, at 192 dpi (a software centre
+    shows them large): the main window timing with an alarm and a chime ahead, and
+    both pages of the settings dialog, the alarm's and the chime list."""
+    folder.mkdir(parents=True, exist_ok=True)
+    # Chimes ahead of now, on the minute, as an exam's would be.
+    start = (int(time.time()) // 300 + 1) * 300
+    chimes = [(start + minutes * 60, message) for minutes, message in
+              ((10, "残り 5 分です"), (15, "終了です。保存してください"), (20, "次の問題を始めます"))]
+    lines = [time.strftime("%H:%M:%S", time.localtime(at)) + "=" + message for at, message in chimes]
+    with Display(*SCREEN) as display:
+        try:
+            set_dpi(display, 192)
+            with Program(display, binary=binary) as program:
+                # A data file where a user keeps one; the field shows the end of its path.
+                data = program.folder.parent / "Documents" / "ワープロ検定" / "練習用チャイム.dat"
+                data.parent.mkdir(parents=True)
+                data.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+                program.write_ini(f"[Data]\nFile={data}\n")
+                main = program.start().settled_window()
+                dialog = open_settings(program, main, 2)
+                fill_alarm(display, 0, force_stop=True, wave="", minutes=15)
+                keys(display, "Tab")  # away from the sound file's field, so no cursor blinks
+                pointer_away(display)
+                time.sleep(0.5)
+                write_png(folder / "settings.png", settled_capture(dialog))
+                dialog.click(*scaled(SETTINGS_CHIME_TAB, 2))
+                pointer_away(display)
+                time.sleep(0.5)
+                write_png(folder / "chime-list.png", settled_capture(dialog))
+                confirm_settings(program, dialog, 2)
+                main.click(*scaled(START_BUTTON, 2))
+                pointer_away(display)
+                time.sleep(2.5)
+                write_png(folder / "main-window.png", settled_capture(main))
+        finally:
+            _disconnect(display)
+    print(f"{folder}: main-window.png, settings.png, chime-list.png")
+
+
 def compare(before: Path, after: Path) -> int:
     names = sorted({p.relative_to(before) for p in before.rglob("*.png")}
                    | {p.relative_to(after) for p in after.rglob("*.png")})
@@ -265,6 +318,10 @@ def main(argv: list[str]) -> int:
         return 0
     if len(argv) == 3 and argv[0] == "compare":
         return compare(Path(argv[1]), Path(argv[2]))
+    if len(argv) in (2, 3) and argv[0] == "store":
+        default = Path(__file__).resolve().parents[2] / "resources" / "screenshots"
+        store(Path(argv[1]).resolve(), Path(argv[2]) if len(argv) == 3 else default)
+        return 0
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -80,6 +80,17 @@ std::int32_t plus(std::int32_t value, std::uint32_t step)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + step);
 }
 
+// A move the user makes while running, towards the middle of the screen: the
+// window start-up placed is within reach, and so is one moved further onto the
+// screen, so the next start keeps it to the pixel. (Moved away, it may leave too
+// little of the window on the screen, and the next start rightly brings it back.)
+std::int32_t towardsMiddle(std::int32_t value, std::int32_t screenStart, std::int32_t screenLength,
+                           std::int32_t windowLength, std::uint32_t step)
+{
+    const std::int64_t middle = std::int64_t{screenStart} + (std::int64_t{screenLength} - windowLength) / 2;
+    return value < middle ? plus(value, step) : plus(value, 0u - step);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Changes made while running must reach the file, or the comparison below
     // would pass on the old file alone.
-    view.moveWindow({plus(view.pos.left, 3), plus(view.pos.top, 5)});
+    view.moveWindow({towardsMiddle(view.pos.left, platform.screen.left, platform.screen.width, view.windowWidth(), 3),
+                     towardsMiddle(view.pos.top, platform.screen.top, platform.screen.height, view.windowHeight(), 5)});
     engine.state().CountdownSeconds = plus(engine.state().CountdownSeconds, 1);
     first.left = view.pos.left;
     first.top = view.pos.top;

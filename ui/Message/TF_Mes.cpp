@@ -13,6 +13,7 @@
 #include "ui/shared/Colors.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/Guard.h"
+#include "ui/shared/KeyAnswerFilter.h"
 #include "ui/shared/Layout.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +60,10 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     connectGuarded(m_platform, Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
     centreOnFirstShowing(*this, m_platform, CentreArea::Desktop);
+
+    // As on the error reports: a key answers the notice only once pressed while
+    // it had the focus, never one on its way to the program the user typed in.
+    new KeyAnswerFilter(*this);
 }
 
 void TF_Mes::FormActivate()
@@ -97,7 +102,9 @@ void TF_Mes::waitForNextHalf()
 
 bool TF_Mes::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // A window manager may report the activation of a click on OK after the
+    // notice has closed: that one must not loop the alarm again.
+    if (e->type() == QEvent::WindowActivate && isVisible())
         guarded(m_platform, this, [this] { FormActivate(); });
     return QDialog::event(e);
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
+#include "platform/qt/QuietShow.h"
 #include "platform/qt/WindowPlacement.h"
 #include "platform/qt/X11PropertyWatch.h"
 #include "ui/AboutDlg/AboutDlg.h"
@@ -205,6 +206,13 @@ void TForm1::attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes
     m_mes = mes;
     m_countDown = countDown;
     m_addMes = addMes;
+}
+
+void TForm1::pressFromOutside(QPushButton& button)
+{
+    m_pressedFromOutside = true;
+    button.click();
+    m_pressedFromOutside = false;
 }
 
 void TForm1::startHeartbeat()
@@ -487,7 +495,14 @@ void TForm1::showLayout(bool compact)
 
 void TForm1::showCountdown()
 {
-    if (m_countDown)
+    if (!m_countDown)
+        return;
+    // A click on Start gave the program the keyboard. A press from a shortcut or
+    // the command line left it in the program the user types in, where a Space
+    // typed during the count must not land on its abort button.
+    if (m_pressedFromOutside || !holdsKeyboard())
+        showQuietly(*m_countDown);
+    else
         m_countDown->show();
 }
 
@@ -512,9 +527,16 @@ void TForm1::showNotice()
 {
     if (!m_mes)
         return;
-    m_mes->show();
-    m_mes->raise();
-    m_mes->activateWindow();
+    // Above every window. The keyboard goes to it only from another window of the
+    // program (where a screen reader then reads it): taken from a program the
+    // user types in, the keys would press OK or Start. There only a click, or
+    // the desktop's switcher, gives it the focus.
+    if (holdsKeyboard() && !m_mes->isVisible()) {
+        m_mes->show();
+        m_mes->activateWindow();
+    } else {
+        showQuietly(*m_mes);
+    }
 }
 
 bool TForm1::askYesNo(const std::string& text, const std::string& argument)

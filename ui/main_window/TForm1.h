@@ -46,6 +46,9 @@ public:
     // Null pointers are allowed: the window then does without that partner.
     void attachWindows(TAlarmSetDlg* alarmSetDlg, TAbout* about, TF_Mes* mes, TF_CountDown* countDown,
                        TF_AddMes* addMes);
+    // Presses a button for a shortcut or the command line, as a click would,
+    // but whatever it opens leaves the keyboard where it is.
+    void pressFromOutside(QPushButton& button);
     // The heartbeat starts only once every window exists. It sleeps until the
     // engine's next moment, and is set again after every tick and every handler.
     void startHeartbeat();
@@ -141,6 +144,8 @@ private:
     // Its title and icon name change every tick; what the desktop answers must not wake us.
     X11PropertyWatch* m_propertyWatch = nullptr;
     bool m_heartbeatStarted = false;
+    // A button is being pressed from outside the program.
+    bool m_pressedFromOutside = false;
 };
 
 } // namespace kronalo

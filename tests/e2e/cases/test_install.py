@@ -4,14 +4,13 @@
 from __future__ import annotations
 
 import os
-import struct
 import subprocess
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from harness.common import HarnessError, wait_until
+from harness.common import HarnessError, png_size, wait_until
 from harness.display import Display
 from harness.program import SOUND_MODULE, kronalo_binary, Program
 from harness.sound import recording_clock, SoundServer
@@ -34,13 +33,6 @@ def desktop_entry(path: Path) -> dict[str, str]:
             key, _, value = line.partition("=")
             entry[key.strip()] = value.strip()
     return entry
-
-
-def png_size(path: Path) -> tuple[int, int]:
-    data = path.read_bytes()[:24]
-    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
-        raise AssertionError(f"{path} is not a PNG image")
-    return struct.unpack(">II", data[16:24])
 
 
 class InstallTest(unittest.TestCase):

@@ -123,6 +123,27 @@ class LaunchFeedbackTest(unittest.TestCase):
         wait_until(lambda: self.display.run("xdotool", "getactivewindow", check=False).strip()
                            == str(self.main.id), 5, "the launched window to be active")
 
+    def test_a_startup_id_longer_than_any_real_one_is_ignored(self):
+        # A real id is some 50 bytes; one of any length would be sent on to every
+        # client of the root window, 20 bytes at a time. The action is still done.
+        timing = False
+        for length, answered in ((512, True), (513, False), (100_000, False)):
+            with self.subTest(f"{length} bytes"):
+                self.messages.messages.clear()
+                startup_id = f"kronalo-long-{length}-"
+                startup_id += "x" * (length - len(startup_id))
+                result = self.call("ActivateAction", "start-stop", "[]", f"{{'desktop-startup-id': <'{startup_id}'>}}")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                timing = not timing
+                wait_until(lambda: bool(RUNNING_ICON.match(self.main.icon_name() or "")) == timing, 5,
+                           "Start/Stop to be pressed")
+                # Requests are answered in order: once a later one's sequence has
+                # ended, the long one's would have ended before it.
+                self.messages.wait_for("remove:", self.start_stop_over_the_bus())
+                timing = not timing
+                ended = [m for m in self.messages.messages if m.startswith("remove:") and startup_id in m]
+                self.assertEqual(bool(ended), answered, f"{len(ended)} remove messages for the id")
+
     def test_an_unknown_action_is_an_error(self):
         result = self.call("ActivateAction", "no-such-action", "[]", "{}")
         self.assertNotEqual(result.returncode, 0, result.stdout)

@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The Debian package: built, checked, installed, used by an ordinary user, removed."""
+"""The Debian package, built from debian/ by Debian's own tools: checked, built again
+elsewhere to the same bytes, installed, used by an ordinary user, removed; and the
+source release it is made from."""
 
 from __future__ import annotations
 
@@ -7,23 +9,28 @@ import os
 import re
 import shutil
 import subprocess
+import tarfile
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from harness.common import stop_process, HarnessError, wait_until
+from harness.common import png_size, stop_process, HarnessError, wait_until
 from harness.display import Display
 from harness.program import Program, Window
 from harness.sound import recording_clock, SoundServer, write_tone_wav
 from harness.steps import SETTINGS_ALARM_SOUND_TEST, confirm_settings, fill_alarm, open_settings
 
 ROOT = Path(__file__).resolve().parents[3]
+PACKAGE_FOLDER = ROOT / "build-deb"
 APP_ID = "io.github.kronalo.Kronalo"
+HOMEPAGE = "https://github.com/kronalo/kronalo"
 MAIN_CAPTION = r"^Kronalo\["
 RUNNING_ICON = re.compile(r"^KRN:")
 FONT_PACKAGES = ("fonts-ipafont-gothic", "fonts-ipafont-mincho", "fonts-liberation")
 VERSION = re.search(r"project\(Kronalo VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+JAPANESE = "ja_JP.UTF-8"
 NOBODY = 65534  # the unprivileged user root runs the program as
 
 
@@ -72,11 +79,13 @@ class PackageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        # The README's one command, in its own build folder (kept, so a second run builds little).
-        result = run(ROOT / "scripts" / "package.sh", timeout=3000)
+        # The README's one command, in its own build folder: dpkg-buildpackage, the
+        # core and window tests included.
+        result = run(ROOT / "scripts" / "package.sh", PACKAGE_FOLDER, timeout=3000)
         if result.returncode != 0:
             raise HarnessError(f"scripts/package.sh failed:\n{result.stdout[-3000:]}{result.stderr[-3000:]}")
         cls.deb = Path(result.stdout.strip().splitlines()[-1])
+        cls.changes = cls.deb.with_suffix(".changes")
 
         work = Path(tempfile.mkdtemp(prefix="kronalo-package-"))
         work.chmod(0o755)  # the unprivileged user walks through it
@@ -113,6 +122,7 @@ class PackageTest(unittest.TestCase):
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
         for path in ("./usr/bin/kronalo", f"./usr/lib/{multiarch}/kronalo/kronalo-sound-{VERSION}.so",
                      f"./usr/share/dbus-1/services/{APP_ID}.service", "./usr/share/man/man1/kronalo.1.gz",
+                     "./usr/share/man/ja/man1/kronalo.1.gz",
                      f"./usr/share/applications/{APP_ID}.desktop", f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "./usr/share/icons/hicolor/48x48/apps/kronalo.png",
                      "./usr/share/icons/hicolor/scalable/apps/kronalo.svg", "./usr/share/doc/kronalo/copyright"):
@@ -127,17 +137,22 @@ class PackageTest(unittest.TestCase):
         # The input methods a user types Japanese with, as apt shows them.
         suggests = run("dpkg-deb", "-f", self.deb, "Suggests").stdout.strip()
         self.assertEqual(suggests, "ibus-mozc | fcitx5-mozc, fcitx5-frontend-qt6")
+        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Homepage").stdout.strip(), HOMEPAGE)
 
-    def test_lintian_finds_no_error_no_hardening_gap_and_a_manual_page(self):
-        result = run("lintian", "--tag-display-limit", "0", self.deb, timeout=900)
+    def test_lintian_finds_no_error_no_warning_no_hardening_gap_and_a_manual_page(self):
+        # The upload as a whole: the source package and both binary packages.
+        result = run("lintian", "--tag-display-limit", "0", self.changes, timeout=900)
         flagged = [line for line in result.stdout.splitlines()
-                   if line.startswith("E:") or "hardening-" in line or "no-manual-page" in line]
+                   if line.startswith(("E:", "W:")) or "hardening-" in line or "no-manual-page" in line]
         self.assertEqual(flagged, [], result.stdout)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_both_binaries_are_built_with_debian_s_hardening(self):
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
         # Debian's flags reached every compile and link of the package's build.
-        cache = (ROOT / "build-deb" / "CMakeCache.txt").read_text()
+        caches = list(PACKAGE_FOLDER.glob(f"kronalo-{VERSION}/obj-*/CMakeCache.txt"))
+        self.assertEqual(len(caches), 1, caches)
+        cache = caches[0].read_text()
         for flag in ("-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-z,relro", "-z,now"):
             self.assertIn(flag, cache)
         for binary in (self.root / "usr" / "bin" / "kronalo",
@@ -152,17 +167,84 @@ class PackageTest(unittest.TestCase):
                                  result.stdout)
         self.assertIn("Fortify Source functions: yes", run("hardening-check", self.root / "usr" / "bin" / "kronalo").stdout)
 
-    def test_the_manual_page_renders_without_warnings(self):
-        page = self.root / "usr" / "share" / "man" / "man1" / "kronalo.1.gz"
-        result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(page)],
-                                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
-                                env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
-        text = run("man", "-l", page).stdout
-        for heading in ("SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"):
-            with self.subTest(heading):
-                self.assertRegex(text, rf"(?m)^{heading}$")
-        self.assertIn("kronalo --start-stop", text)
+    def test_a_second_build_elsewhere_gives_byte_identical_packages(self):
+        # As a distribution's builder takes it: the source package unpacked in
+        # another, deeper folder, each file as new as a fresh checkout's, and built
+        # with another umask, time zone and locale. The time stamp is the commit's,
+        # as for the first build; the tests are left out, which changes no file.
+        buildinfo = self.deb.with_suffix(".buildinfo").read_text()
+        epoch = re.search(r'(?m)^ SOURCE_DATE_EPOCH="(\d+)"$', buildinfo)
+        self.assertIsNotNone(epoch, "the first build recorded no SOURCE_DATE_EPOCH")
+        commit_time = run("git", "-C", ROOT, "log", "-1", "--format=%ct").stdout.strip()
+        self.assertEqual(epoch.group(1), commit_time, "the first build's time stamp is not the commit's")
+
+        again = self.work / "a" / "second" / "build"
+        again.mkdir(parents=True)
+        result = run("dpkg-source", "-x", self.deb.parent / f"kronalo_{VERSION}.dsc", again / f"kronalo-{VERSION}")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        now = time.time()
+        for path in (again / f"kronalo-{VERSION}").rglob("*"):
+            os.utime(path, (now, now), follow_symlinks=False)
+        env = dict(os.environ, SOURCE_DATE_EPOCH=epoch.group(1), DEB_BUILD_OPTIONS="nocheck", TZ="JST-9",
+                   LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        result = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b", f"-J{os.cpu_count()}"],
+                                cwd=again / f"kronalo-{VERSION}", env=env, umask=0o002, capture_output=True,
+                                text=True, timeout=3000, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
+
+        first = sorted(self.deb.parent.glob("*.deb"))
+        second = sorted(again.glob("*.deb"))
+        self.assertEqual([p.name for p in second], [p.name for p in first])
+        self.assertEqual(len(first), 2, "the package and its debugging symbols")
+        for one, other in zip(first, second):
+            with self.subTest(one.name):
+                self.assertTrue(one.read_bytes() == other.read_bytes(), f"{one} and {other} differ")
+
+    def test_the_manual_pages_render_without_warnings_in_english_and_japanese(self):
+        man = self.root / "usr" / "share" / "man"
+        pages = [
+            (man / "man1" / "kronalo.1.gz", ("SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES")),
+            (man / "ja" / "man1" / "kronalo.1.gz", ("書式", "オプション", "終了ステータス", "ファイル", "環境変数", "例")),
+        ]
+        for page, headings in pages:
+            with self.subTest(page.parent.parent.name):
+                # As lintian reads a page: every groff warning is a fault.
+                result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(page)],
+                                        capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
+                                        env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                text = subprocess.run(["man", "-l", str(page)], capture_output=True, text=True, timeout=60,
+                                      stdin=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+                for heading in headings:
+                    self.assertRegex(text, rf"(?m)^{heading}$")
+                self.assertIn("kronalo --start-stop", text)
+        # man finds the page of the reader's language, in a Japanese locale built for the run.
+        for locale, page in ((JAPANESE, pages[1][0]), ("C.UTF-8", pages[0][0])):
+            with self.subTest(f"man in {locale}"):
+                # MANPATH, not -M: man looks in a path's language folders only then.
+                found = subprocess.run(["man", "-w", "kronalo"], capture_output=True, text=True, timeout=60,
+                                       stdin=subprocess.DEVNULL, env=dict(self.locale_env(locale), MANPATH=str(man)))
+                self.assertEqual((found.stdout.strip(), found.stderr), (str(page), ""))
+
+    def test_help_follows_the_locale(self):
+        program = self.root / "usr" / "bin" / "kronalo"
+        for locale, first_line in ((JAPANESE, "使い方: kronalo"), ("C.UTF-8", "Usage: kronalo")):
+            with self.subTest(locale):
+                result = subprocess.run([str(program), "--help"], capture_output=True, timeout=30,
+                                        stdin=subprocess.DEVNULL, env=self.locale_env(locale))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.decode("utf-8").startswith(first_line), result.stdout)
+
+    def locale_env(self, locale: str) -> dict[str, str]:
+        """The environment of a user in `locale`, where the Japanese one is built
+        for the run (localedef into a folder of its own, no system change)."""
+        folder = self.work / "locale"
+        if not (folder / JAPANESE).is_dir():
+            folder.mkdir(exist_ok=True)
+            result = run("localedef", "-i", "ja_JP", "-f", "UTF-8", folder / JAPANESE, timeout=120)
+            self.assertTrue((folder / JAPANESE).is_dir(), f"localedef failed: {result.stderr[-2000:]}")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+        return dict(env, LANG=locale, LOCPATH=str(folder))
 
     def test_the_menu_files_validate(self):
         share = self.root / "usr" / "share"
@@ -171,6 +253,7 @@ class PackageTest(unittest.TestCase):
         metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
         result = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]:", "an error or a warning")
 
         # Each language sees its own paragraph and list, and no other's.
         converted = self.work / "metainfo.yml"
@@ -187,6 +270,35 @@ class PackageTest(unittest.TestCase):
         self.assertIn("control: keyboard", text)
         self.assertIn("control: pointing", text)
         self.assertRegex(text[text.index("Releases:"):], r"description:\s+C: >-\s+<p>")
+
+    def test_the_metadata_shows_what_a_software_centre_lists(self):
+        component = ElementTree.parse(self.root / "usr" / "share" / "metainfo" / f"{APP_ID}.metainfo.xml").getroot()
+        # What the validator accepts an entry without, but a software centre shows.
+        for path, expected in ((".//url[@type='homepage']", HOMEPAGE), (".//url[@type='bugtracker']", f"{HOMEPAGE}/issues"),
+                               ("developer/name", "The Kronalo developers"),
+                               ("launchable[@type='desktop-id']", f"{APP_ID}.desktop"), ("provides/binary", "kronalo"),
+                               ("languages/lang", "ja")):
+            with self.subTest(path):
+                self.assertEqual(component.findtext(path), expected)
+        self.assertIsNotNone(component.find("content_rating[@type='oars-1.1']"))
+        release = component.find("releases/release")
+        self.assertEqual(release.get("version"), VERSION)
+        self.assertRegex(release.get("date") or "", r"^\d{4}-\d\d-\d\d$")
+        self.assertIsNotNone(release.find("description/p"))
+
+        # Each screenshot is a committed PNG of the size it is announced with, as
+        # the release's tag holds it.
+        screenshots = component.findall("screenshots/screenshot")
+        self.assertGreaterEqual(len(screenshots), 2)
+        self.assertEqual([s.get("type") for s in screenshots].count("default"), 1)
+        prefix = f"https://raw.githubusercontent.com/kronalo/kronalo/v{VERSION}/"
+        for screenshot in screenshots:
+            image = screenshot.find("image")
+            with self.subTest(image.text):
+                self.assertTrue(image.text.startswith(prefix), image.text)
+                picture = ROOT / image.text[len(prefix):]
+                self.assertEqual(png_size(picture), (int(image.get("width")), int(image.get("height"))))
+                self.assertIsNotNone(screenshot.find("caption"))
 
     def test_an_ordinary_user_keeps_settings_in_the_home_folder_and_hears_the_program(self):
         user = NOBODY if os.geteuid() == 0 else None
@@ -382,6 +494,53 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(program.wait_exit(), 0, program.log())
             finally:
                 program.__exit__(None, None, None)
+
+
+class SourceTarballTest(unittest.TestCase):
+    """The source release: kronalo-<version>.tar.gz made from the tag v<version>."""
+
+    def test_the_tarball_holds_the_tagged_tree_under_its_versioned_folder(self):
+        work = Path(tempfile.mkdtemp(prefix="kronalo-release-"))
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        # A clone of its own, tagged there when this one carries no tag (a fresh
+        # clone may or may not): the tags here are left as they are.
+        clone = work / "clone"
+        result = run("git", "clone", "--quiet", "--shared", ROOT, clone)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        tag = f"v{VERSION}"
+        if run("git", "-C", clone, "rev-parse", "--verify", "--quiet", f"refs/tags/{tag}").returncode != 0:
+            self.assertEqual(run("git", "-C", clone, "tag", tag).returncode, 0)
+        self.assertEqual(run("git", "-C", clone, "tag", "v0.0.1", tag).returncode, 0)
+        # The script as this tree has it, run on the clone's history.
+        script = clone / "scripts" / "source-tarball.sh"
+        shutil.copy2(ROOT / "scripts" / "source-tarball.sh", script)
+
+        made = run("bash", script, "", work / "out")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        tarball = Path(made.stdout.strip())
+        self.assertEqual(tarball, work / "out" / f"kronalo-{VERSION}.tar.gz")
+        self.assertEqual(run("bash", script, tag, work / "again").returncode, 0)
+        self.assertEqual(tarball.read_bytes(), (work / "again" / tarball.name).read_bytes(), "made twice, it differs")
+
+        tracked = run("git", "-C", clone, "ls-tree", "-r", "--name-only", tag).stdout.split()
+        commit_time = int(run("git", "-C", clone, "log", "-1", "--format=%ct", tag).stdout)
+        with tarfile.open(tarball) as archive:
+            members = archive.getmembers()
+        self.assertEqual(sorted(m.name for m in members if m.isfile() or m.issym()),
+                         sorted(f"kronalo-{VERSION}/{name}" for name in tracked))
+        self.assertEqual([m.name for m in members if not m.name.startswith(f"kronalo-{VERSION}/")],
+                         [f"kronalo-{VERSION}"])
+        self.assertEqual([name for name in ("LICENSE", "CMakeLists.txt", "debian/control", "debian/rules", "README.md")
+                          if name not in tracked], [])
+        self.assertEqual({m.mtime for m in members}, {commit_time})
+
+        # Refused: a tag that names another version, and a tag that is not there.
+        for revision, said in (("v0.0.1", f"holds version {VERSION}"), ("v999.0.0", "no commit or tag")):
+            with self.subTest(revision):
+                refused = run("bash", script, revision, work / "refused")
+                self.assertNotEqual(refused.returncode, 0)
+                self.assertIn(said, refused.stderr)
+                self.assertEqual(list((work / "refused").glob("*")), [])
 
 
 def run_bus_names(env: dict[str, str]) -> str:

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -42,6 +43,14 @@ def wait_until(probe, timeout: float, what: str, interval: float = 0.05):
         if time.monotonic() >= deadline:
             raise TimeoutError(f"timed out after {timeout:.1f} s waiting for {what}; last seen: {last!r}")
         time.sleep(interval)
+
+
+def png_size(path: Path) -> tuple[int, int]:
+    """The width and height of a PNG file; an AssertionError when it is none."""
+    data = path.read_bytes()[:24]
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        raise AssertionError(f"{path} is not a PNG image")
+    return struct.unpack(">II", data[16:24])
 
 
 def temp_dir(prefix: str) -> Path:

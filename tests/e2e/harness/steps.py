@@ -84,11 +84,11 @@ def confirm_settings(program: Program, dialog: Window, scale: int = 1) -> None:
     program.wait_closed(dialog)
 
 
-def fill_alarm(display: Display, seconds: int, force_stop: bool, wave: str) -> None:
-    """On a dialog just opened for the first time: alarm on, 0 h 0 min `seconds` s, the sound file."""
+def fill_alarm(display: Display, seconds: int, force_stop: bool, wave: str, minutes: int = 0) -> None:
+    """On a dialog just opened for the first time: alarm on, 0 h `minutes` min `seconds` s, the sound file."""
     keys(display, "Tab", "Tab", "Tab", "space")                # Cancel, the pages, CheckBox1
     keys(display, "Tab", "Tab", "ctrl+a")                      # SpinEdit1, SpinEdit2
-    type_text(display, "0")
+    type_text(display, str(minutes))
     keys(display, "Tab", "ctrl+a")                             # SpinEdit3
     type_text(display, str(seconds))
     keys(display, "Tab", *(["space"] if force_stop else []))   # CheckBox2

@@ -2,10 +2,12 @@
 // What a real X11 window manager sees of our windows: stay-on-top state, the
 // place by the outer frame, and a window whose property changes are watched on a
 // connection of their own. Runs on the xcb platform under Xvfb and openbox (run_x11.sh).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -47,10 +49,10 @@ struct Property {
 };
 
 // Reads a property fresh from the server (a round trip, so earlier requests landed).
-Property windowProperty(QWidget& window, const char* name)
+Property propertyOf(xcb_window_t window, const char* name)
 {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection(), 0, static_cast<xcb_window_t>(window.winId()), atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection(), cookie, nullptr);
     Property result;
     if (reply) {
@@ -60,6 +62,11 @@ Property windowProperty(QWidget& window, const char* name)
         std::free(reply);
     }
     return result;
+}
+
+Property windowProperty(QWidget& window, const char* name)
+{
+    return propertyOf(static_cast<xcb_window_t>(window.winId()), name);
 }
 
 bool hasState(QWidget& window, const char* state)
@@ -73,6 +80,43 @@ bool hasState(QWidget& window, const char* state)
             return true;
     }
     return false;
+}
+
+std::vector<xcb_window_t> atomsOrWindows(const Property& property)
+{
+    std::vector<xcb_window_t> values(property.bytes.size() / sizeof(xcb_window_t));
+    std::memcpy(values.data(), property.bytes.data(), values.size() * sizeof(xcb_window_t));
+    return values;
+}
+
+Property rootProperty(const char* name)
+{
+    return propertyOf(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root, name);
+}
+
+// Where the window manager has a window in its stacking, bottom first; -1 when not there.
+int stackingIndex(QWidget& window)
+{
+    const std::vector<xcb_window_t> order = atomsOrWindows(rootProperty("_NET_CLIENT_LIST_STACKING"));
+    const auto at = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(window.winId()));
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
+// Asks the window manager, as a pager would, to take the window out of the above layer.
+void dropAbove(QWidget& window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window.winId());
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = 0; // remove
+    event.data.data32[1] = atom("_NET_WM_STATE_ABOVE");
+    event.data.data32[3] = 2;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    xcb_send_event(connection(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
 }
 
 // Counts the property notifications of one window that reach Qt's connection from the server.
@@ -114,6 +158,55 @@ void askWindowManager(QWidget& window, const char* message, std::uint32_t value)
     xcb_flush(connection());
 }
 
+// A window of another program, which the user types in: its own connection,
+// given the focus as a taskbar gives it.
+class OtherProgram {
+public:
+    OtherProgram() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 600, 400, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~OtherProgram() { xcb_disconnect(m_connection); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    xcb_window_t window() const { return m_window; }
+    void takeFocus() const
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = m_window;
+        event.type = atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2; // from a pager or taskbar
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+bool isActive(xcb_window_t window)
+{
+    const std::vector<xcb_window_t> active = atomsOrWindows(rootProperty("_NET_ACTIVE_WINDOW"));
+    return !active.empty() && active[0] == window;
+}
+
+// The main window's flags: a title bar with a close box only.
+constexpr Qt::WindowFlags kMainFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
+
 class HideCounter : public QObject {
 public:
     int hides = 0;
@@ -134,6 +227,10 @@ class TestX11Window : public QObject {
 private slots:
     void initTestCase();
     void topmostReachesTheWindowManagerInPlace();
+    void topmostAgainSendsNoStackingRequest();
+    void topmostIsAskedAgainOnlyWhereTheWindowManagerDroppedIt();
+    void restoringLeavesTheKeyboardWhereItIs();
+    void theMainWindowMayBeMinimisedWithoutAButton();
     void watchedTitlesWakeNothingAndTheStateStillReachesQt();
     void centredOuterPos_data();
     void centredOuterPos();
@@ -168,6 +265,105 @@ void TestX11Window::topmostReachesTheWindowManagerInPlace()
     QCOMPARE(main.winId(), id);
     QCOMPARE(main.pos(), where);
     QCOMPARE(main.size(), QSize(200, 100));
+}
+
+// The layer is asked for once: a raise on top of it would give the focus away
+// (xfwm4) or flag the window (KWin) while the user types elsewhere.
+void TestX11Window::topmostAgainSendsNoStackingRequest()
+{
+    LinuxPlatform platform;
+    QWidget main(nullptr, kMainFlags);
+    main.resize(200, 100);
+    platform.registerWindow(WindowId::Main, &main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget other(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    other.resize(200, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTRY_VERIFY(stackingIndex(other) > stackingIndex(main) && stackingIndex(main) >= 0);
+
+    for (int i = 0; i < 3; ++i)
+        platform.setTopmost(WindowId::Main);
+    QTest::qWait(300);
+
+    QVERIFY2(stackingIndex(other) > stackingIndex(main), "the main window was raised over the other");
+    QVERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
+}
+
+void TestX11Window::topmostIsAskedAgainOnlyWhereTheWindowManagerDroppedIt()
+{
+    LinuxPlatform platform;
+    QWidget main(nullptr, kMainFlags);
+    main.resize(200, 100);
+    platform.registerWindow(WindowId::Main, &main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
+    platform.setTopmost(WindowId::Main);
+
+    dropAbove(main);
+    QTRY_VERIFY(!hasState(main, "_NET_WM_STATE_ABOVE"));
+    QTest::qWait(100); // the program hears of the change as the heartbeat's next tick would
+    platform.setTopmost(WindowId::Main);
+    QTRY_VERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
+}
+
+// The alarm restores a minimised window while the user types in another one:
+// openbox hands the keyboard to every window it de-iconifies.
+void TestX11Window::restoringLeavesTheKeyboardWhereItIs()
+{
+    LinuxPlatform platform;
+    QWidget main(nullptr, kMainFlags);
+    main.resize(200, 100);
+    main.move(300, 200);
+    platform.registerWindow(WindowId::Main, &main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const OtherProgram typedIn;
+    QTRY_VERIFY((typedIn.takeFocus(), isActive(typedIn.window())));
+    const QRect place = main.frameGeometry();
+    platform.minimizeApplication();
+    QTRY_VERIFY(!main.isVisible() || main.isMinimized());
+    QTRY_VERIFY(hasState(main, "_NET_WM_STATE_HIDDEN"));
+
+    QVERIFY(platform.restoreApplication());
+
+    QTRY_VERIFY(!hasState(main, "_NET_WM_STATE_HIDDEN") && stackingIndex(main) >= 0);
+    QVERIFY(main.isVisible() && !main.isMinimized());
+    QTest::qWait(300);
+    QVERIFY2(isActive(typedIn.window()), "the window typed in keeps the focus");
+    QTRY_COMPARE(main.frameGeometry(), place);
+    QVERIFY(!platform.restoreApplication());
+}
+
+// Without a minimise button, as the design has it, but minimised when timing
+// starts in run-minimised mode: mutter minimises only what the Motif functions
+// allow (openbox, here, ignores them; the GNOME end-to-end case shows mutter).
+void TestX11Window::theMainWindowMayBeMinimisedWithoutAButton()
+{
+    LinuxPlatform platform;
+    QWidget main(nullptr, kMainFlags);
+    main.resize(200, 100);
+    platform.registerWindow(WindowId::Main, &main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // flags, functions, decorations: minimise among the functions, no button for it.
+    const auto motif = [&main] {
+        const Property hints = windowProperty(main, "_MOTIF_WM_HINTS");
+        std::vector<std::uint32_t> v(hints.bytes.size() / 4);
+        std::memcpy(v.data(), hints.bytes.data(), v.size() * 4);
+        return v;
+    };
+    constexpr std::uint32_t kMinimize = 1u << 3, kMinimizeButton = 1u << 5;
+    QVERIFY(motif().size() >= 3);
+    QVERIFY(motif()[1] & kMinimize);
+    QVERIFY(!(motif()[2] & kMinimizeButton));
+    // The flags set again (the above layer) make Qt write its hints again.
+    main.windowHandle()->setFlags(main.windowHandle()->flags() & ~Qt::WindowStaysOnTopHint);
+    platform.setTopmost(WindowId::Main);
+    QTRY_VERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
+    QVERIFY(motif()[1] & kMinimize);
 }
 
 void TestX11Window::watchedTitlesWakeNothingAndTheStateStillReachesQt()

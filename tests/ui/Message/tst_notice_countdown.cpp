@@ -164,19 +164,24 @@ void TestNoticeCountdown::activationLoopsTheAlarmSound()
 void TestNoticeCountdown::closingTheNotice_data()
 {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("turnedTo");
     QTest::addColumn<bool>("hidden");
     QTest::addColumn<int>("stops");
     // Only OK stops the alarm sound. The close box hides the notice and leaves the
-    // sound looping; Esc, which would do the same, does nothing at all.
-    QTest::addRow("OK") << u"ok"_s << true << 1;
-    QTest::addRow("Enter presses OK") << u"enter"_s << true << 1;
-    QTest::addRow("Esc does nothing") << u"esc"_s << false << 0;
-    QTest::addRow("close box") << u"close"_s << true << 0;
+    // sound looping; Esc, which would do the same, does nothing at all. The
+    // notice shows without the keyboard: a key answers it only once the user
+    // has turned to it, never one on its way to another program.
+    QTest::addRow("OK") << u"ok"_s << false << true << 1;
+    QTest::addRow("Enter presses OK once turned to") << u"enter"_s << true << true << 1;
+    QTest::addRow("Enter before it had the focus") << u"enter"_s << false << false << 0;
+    QTest::addRow("Esc does nothing") << u"esc"_s << true << false << 0;
+    QTest::addRow("close box") << u"close"_s << false << true << 0;
 }
 
 void TestNoticeCountdown::closingTheNotice()
 {
     QFETCH(QString, how);
+    QFETCH(bool, turnedTo);
     QFETCH(bool, hidden);
     QFETCH(int, stops);
 
@@ -186,6 +191,8 @@ void TestNoticeCountdown::closingTheNotice()
     QVERIFY(f.mes->BTN_ok->isDefault());
     f.form->showNotice();
     QVERIFY(f.mes->isVisible());
+    if (turnedTo)
+        QApplication::setActiveWindow(f.mes);
     if (how == u"ok"_s)
         QTest::mouseClick(f.mes->BTN_ok, Qt::LeftButton);
     else if (how == u"enter"_s)
