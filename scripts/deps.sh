@@ -17,6 +17,8 @@ KRONALO_BUILD_PACKAGES=(
     # the screen-reader events are sent on Qt's own accessibility connection
     qt6-base-private-dev
     libsndfile1-dev libxcb1-dev
+    # only to name the display Qt's own Xlib connection talks to
+    libx11-dev
 )
 
 # Running it: Qt's X11 platform plugin, and the Japanese and Latin fonts the
