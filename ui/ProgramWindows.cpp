@@ -92,7 +92,7 @@ void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWi
     m_about = std::make_unique<TAbout>(platform, m_form.get());
     m_about->setWindowModality(Qt::WindowModal);
 
-    // 4, 5: the notice (its blink runs from now on) and the countdown window.
+    // 4, 5: the notice (its blink keeps the phase it has from now on) and the countdown window.
     m_mes = std::make_unique<TF_Mes>(engine, platform);
     enrol(WindowId::Notice, m_mes.get());
     m_countDown = std::make_unique<TF_CountDown>(platform);
