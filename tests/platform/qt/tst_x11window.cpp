@@ -22,6 +22,7 @@
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/WindowPlacement.h"
 #include "platform/qt/X11PropertyWatch.h"
+#include "platform/qt/X11WindowState.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -231,6 +232,7 @@ private slots:
     void topmostIsAskedAgainOnlyWhereTheWindowManagerDroppedIt();
     void restoringLeavesTheKeyboardWhereItIs();
     void theMainWindowMayBeMinimisedWithoutAButton();
+    void mappedAsNormalWhateverStateTheWindowManagerLeft();
     void watchedTitlesWakeNothingAndTheStateStillReachesQt();
     void centredOuterPos_data();
     void centredOuterPos();
@@ -453,6 +455,29 @@ void TestX11Window::placedByTheOuterFrameBeforeItIsFramed()
 
     QTRY_COMPARE(window.frameGeometry(), QRect(at, outer));
     QCOMPARE(placement.outerPos(), at);
+}
+
+// A window manager slow to withdraw a minimised window leaves its own state on
+// it; Qt merges what it finds into the state it maps the window with, and a
+// window manager minimises a window mapped hidden (mutter, and openbox here).
+void TestX11Window::mappedAsNormalWhateverStateTheWindowManagerLeft()
+{
+    QWidget main(nullptr, kMainFlags);
+    main.resize(200, 100);
+    main.createWinId();
+    const xcb_atom_t left[] = {atom("_NET_WM_STATE_HIDDEN"), atom("_NET_WM_STATE_ABOVE")};
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(main.winId()),
+                        atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, left);
+
+    mapAsNormal(*main.windowHandle());
+    main.show();
+
+    // What the window manager finds when it manages the window (openbox
+    // rewrites the state at once, and ignores a hidden one: mutter does not).
+    QVERIFY2(!hasState(main, "_NET_WM_STATE_HIDDEN"), "mapped with the minimised state");
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
+    QVERIFY(!main.isMinimized());
 }
 
 QTEST_MAIN(TestX11Window)
