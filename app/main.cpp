@@ -176,6 +176,16 @@ int main(int argc, char* argv[])
     if (!platformArgs)
         return 1;
     QtArguments qtArguments(argv[0], commandLine.qtArguments, *platformArgs);
+    // Without a session bus, libdbus launches one of its own the first time Qt
+    // asks (dbus-launch --autolaunch, wherever dbus-x11 is installed) and waits
+    // seconds for it. At an address where no bus can be, every ask fails at once.
+    if (!kronalo::ApplicationService::sessionBusAddressKnown())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+    // Qt's X11 backing store in shared memory waits for the server (a round trip)
+    // before each repaint of what it showed last, ten times a second for the
+    // display; its few kilobytes go over the socket instead.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(qtArguments.count(), qtArguments.values());
     prepareApplication(app);
 

@@ -17,6 +17,7 @@ namespace {
 class NullView final : public MainView {
 public:
     void setCaption(const std::string&) override {}
+    void setApplicationTitle(const std::string&) override {}
     void setElapsedText(const std::string&) override {}
     void setElapsedFontColor(TColor color) override { m_font = color; }
     void setLabelFontColor(TColor) override {}

@@ -44,7 +44,10 @@ def status_kib(pid: int, field: str) -> int:
 
 def measure(display: Display, bus: SessionBus, binary: Path, name: str, seconds: float,
             start_timing: bool) -> dict:
-    with Program(display, binary=binary, name=name, extra_env=bus.env) as program:
+    env = dict(bus.env)
+    if name == "kronalo_floor":
+        env["BASELINE_JA"] = "1"  # drawn in the main window's Japanese faces: like for like
+    with Program(display, binary=binary, name=name, extra_env=env) as program:
         launched = time.monotonic()
         program.start()
         # Polled as fast as the tools allow; the polling's own cost is in other processes.

@@ -11,10 +11,14 @@
 # Building the program.
 KRONALO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev
+    qt6-base-dev
+    # the sound module speaks to the sound server through libpulse
+    libpulse-dev
     # the screen-reader events are sent on Qt's own accessibility connection
     qt6-base-private-dev
     libsndfile1-dev libxcb1-dev
+    # only to name the display Qt's own Xlib connection talks to
+    libx11-dev
 )
 
 # Running it: Qt's X11 platform plugin, and the Japanese and Latin fonts the
@@ -44,7 +48,11 @@ KRONALO_TEST_PACKAGES=(
     # session bus, window and screen tools, the metadata checkers
     xvfb xdotool wmctrl openbox x11-utils
     pulseaudio pulseaudio-utils imagemagick dbus-daemon
+    # libdbus's autolaunch of a bus (dbus-launch), which a start without a bus must not wait for
+    dbus-x11
     desktop-file-utils appstream python3
+    # which face a font name resolves to (fc-match), for the faces the program must not read at start
+    fontconfig
     # how a desktop starts programs: gapplication, and GTK's launcher with its
     # startup notification, watched on the X root window through python3-xlib
     libglib2.0-bin libgtk-3-bin python3-xlib

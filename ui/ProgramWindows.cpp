@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFont>
 #include <QPushButton>
 #include <QString>
 
@@ -16,9 +17,29 @@
 #include "ui/Message/TF_Mes.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/main_window/TForm1.h"
+#include "ui/shared/Fonts.h"
 #include "ui/shared/HelpKey.h"
 
 namespace kronalo {
+
+namespace {
+
+// A line edit lays out its empty text in the application's font before it takes
+// its window's, which read a face none of these windows draws (some 300 KiB,
+// which only a message box or a tooltip needs). While they are made, the
+// application's font is theirs; every window sets its own, so none keeps it.
+class WindowsFont {
+public:
+    WindowsFont() : m_font(QApplication::font()) { QApplication::setFont(baseFont()); }
+    ~WindowsFont() { QApplication::setFont(m_font); }
+    WindowsFont(const WindowsFont&) = delete;
+    WindowsFont& operator=(const WindowsFont&) = delete;
+
+private:
+    const QFont m_font;
+};
+
+} // namespace
 
 void attachSettingsPartners(TAlarmSetDlg& alarmSetDlg, TF_AddMes& addMes)
 {
@@ -41,8 +62,6 @@ ProgramWindows::ProgramWindows(LinuxPlatform& platform) : m_linuxPlatform(&platf
     create(platform, [&platform](WindowId id, QWidget* window) { platform.registerWindow(id, window); });
 
     TForm1* form = m_form.get();
-    QObject::connect(&platform, &LinuxPlatform::applicationTitleChanged, form,
-                     [form](const QString&) { form->applicationTitleChanged(); });
     QObject::connect(&platform, &LinuxPlatform::regionalSettingsChanged, form,
                      [form] { form->regionalSettingsChanged(); });
 }
@@ -55,6 +74,7 @@ ProgramWindows::~ProgramWindows()
 
 void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWindow)
 {
+    const WindowsFont font;
     const auto enrol = [&registerWindow](WindowId id, QWidget* window) {
         if (registerWindow)
             registerWindow(id, window);
@@ -72,7 +92,7 @@ void ProgramWindows::create(Platform& platform, const RegisterWindow& registerWi
     m_about = std::make_unique<TAbout>(platform, m_form.get());
     m_about->setWindowModality(Qt::WindowModal);
 
-    // 4, 5: the notice (its blink runs from now on) and the countdown window.
+    // 4, 5: the notice (its blink keeps the phase it has from now on) and the countdown window.
     m_mes = std::make_unique<TF_Mes>(engine, platform);
     enrol(WindowId::Notice, m_mes.get());
     m_countDown = std::make_unique<TF_CountDown>(platform);

@@ -32,8 +32,7 @@ public:
 
     explicit ProgramWindows(Platform& platform, const RegisterWindow& registerWindow = {});
     // On the real platform the windows are registered with it, help opens in the
-    // help viewer, and the main window follows the application title and the
-    // desktop's regional settings.
+    // help viewer, and the main window follows the desktop's regional settings.
     explicit ProgramWindows(LinuxPlatform& platform);
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/timing/MainEngine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -15,6 +17,9 @@ namespace kronalo {
 namespace {
 
 constexpr double kMsPerDay = 86400000.0;
+constexpr long long kDayMs = 86400000;
+// A tick comes this long after the moment it waits for, so that the clock it reads has passed it.
+constexpr long long kAfterMs = 2;
 // Switching layouts moves the window by exactly the difference of the two sizes,
 // which keeps its bottom-right corner in place.
 constexpr int kLayoutDx = 84;
@@ -92,8 +97,10 @@ void MainEngine::FormCreate()
 void MainEngine::FormActivate()
 {
     m_platform.setTopmost(WindowId::Main);
-    if (m_state.RunMinimized)
+    if (m_state.RunMinimized) {
         m_view.setCaption(std::string()); // the next tick writes the clock again
+        m_shownCaption.clear();
+    }
 }
 
 bool MainEngine::FormCloseQuery()
@@ -115,7 +122,7 @@ void MainEngine::StartTiming()
     // The taskbar text follows at once, not at the next tick: a start from a
     // shortcut or the command line shows in the taskbar without waiting, and a
     // minimised window never reads "Kronalo" while the clock runs.
-    m_platform.setApplicationTitle("KRN:" + FormatElapsed(m_state.ElapsedMs));
+    showApplicationTitle("KRN:" + FormatElapsed(m_state.ElapsedMs));
     m_platform.setTopmost(WindowId::Main);
     if (m_state.RunMinimized)
         m_platform.minimizeApplication();
@@ -128,7 +135,7 @@ void MainEngine::StopTiming()
     m_state.Running = false;
     m_state.TimeOver = false;
     m_view.setStartCaption("Start");
-    m_platform.setApplicationTitle(kAppTitle);
+    showApplicationTitle(kAppTitle);
     m_view.setResetEnabled(true);
 }
 
@@ -166,13 +173,31 @@ void MainEngine::AppRestore()
 
 // ---------------------------------------------------------------- heartbeat
 
+// The platform keeps the title for its message boxes; the window shows it to the desktop.
+void MainEngine::showApplicationTitle(const std::string& title)
+{
+    m_platform.setApplicationTitle(title);
+    m_view.setApplicationTitle(title);
+}
+
+std::string MainEngine::captionNow()
+{
+    std::string caption("Kronalo[");
+    caption += formatTimeOfDay(m_platform.timeOfDay(), m_regional);
+    caption += ']';
+    return caption;
+}
+
 void MainEngine::Timer1Timer()
 {
+    m_lastTickAt = m_platform.tickCount();
+    m_ticked = true;
     followTimeZone();
-    m_captionBuffer.assign("Kronalo[");
-    m_captionBuffer += formatTimeOfDay(m_platform.timeOfDay(), m_regional);
-    m_captionBuffer += ']';
-    m_view.setCaption(m_captionBuffer);
+    // The window is told only of a change: nine ticks in ten leave the caption as it is.
+    if (std::string caption = captionNow(); caption != m_shownCaption) {
+        m_view.setCaption(caption);
+        m_shownCaption = std::move(caption);
+    }
 
     if (m_state.Running) {
         m_state.ElapsedMs = m_platform.tickCount() + m_state.AccumulatedMs - m_state.StartTick;
@@ -180,7 +205,7 @@ void MainEngine::Timer1Timer()
         const std::size_t length = formatElapsedTo(m_state.ElapsedMs, text);
         const std::string elapsed(text, length);
         m_view.setElapsedText(elapsed);
-        m_platform.setApplicationTitle("KRN:" + elapsed);
+        showApplicationTitle("KRN:" + elapsed);
     } else {
         countdownDuty();
     }
@@ -191,6 +216,48 @@ void MainEngine::Timer1Timer()
         flashExpiryDuty();
     if (m_state.AlarmArmed && m_state.ElapsedMs > m_state.AlarmMs)
         alarmDuty();
+}
+
+std::uint32_t MainEngine::nextTickDelay()
+{
+    const long long now = millisecondsOfDay(m_platform.timeOfDay());
+    // The caption's next second; while the display or the countdown counts, its next tenth.
+    const bool counting = m_state.Running || m_state.CountdownLeft > 0 || m_view.countdownVisible();
+    const long long step = counting ? kHeartbeatMs : 1000;
+    long long wait = step - now % step + kAfterMs;
+    bool due = captionNow() != m_shownCaption;
+    // A duty whose moment is the time of day lastNotDue and before it (it runs once the clock is later).
+    const auto waitForTimeOfDay = [&](long long lastNotDue) {
+        if (now > lastNotDue)
+            due = true;
+        else
+            wait = std::min(wait, lastNotDue - now + kAfterMs);
+    };
+    if (m_state.NextChimeIndex >= 0 && m_state.ChimeEnabled)
+        waitForTimeOfDay(std::llround(m_state.NextChimeTime * kMsPerDay));
+    if (m_state.Flashing) {
+        long long end = std::llround(m_state.FlashEndTime * kMsPerDay);
+        if (end >= kDayMs && now < std::llround(m_state.FlashStartTime * kMsPerDay))
+            end -= kDayMs; // begun before midnight, and the day has rolled over
+        waitForTimeOfDay(end);
+    }
+    if (m_state.AlarmArmed) {
+        if (m_state.ElapsedMs > m_state.AlarmMs) {
+            due = true;
+        } else if (m_state.Running) {
+            const std::uint32_t elapsed = m_platform.tickCount() + m_state.AccumulatedMs - m_state.StartTick;
+            if (elapsed > m_state.AlarmMs)
+                due = true;
+            else
+                wait = std::min<long long>(wait, m_state.AlarmMs - elapsed + kAfterMs);
+        }
+    }
+    if (due) {
+        // Not before the heartbeat's interval since the last tick: one chime per tick.
+        const std::uint32_t sinceTick = m_platform.tickCount() - m_lastTickAt;
+        wait = std::min<long long>(wait, !m_ticked || sinceTick >= kHeartbeatMs ? 0 : kHeartbeatMs - sinceTick);
+    }
+    return static_cast<std::uint32_t>(wait);
 }
 
 void MainEngine::countdownDuty()
@@ -264,7 +331,7 @@ void MainEngine::flashExpiryDuty()
 void MainEngine::alarmDuty()
 {
     showPanelColor(m_state.AlarmColor);
-    m_platform.setApplicationTitle(kTimeOverTitle);
+    showApplicationTitle(kTimeOverTitle);
     if (m_state.AlarmWave.empty())
         m_platform.beep(BeepKind::Question);
     m_state.AlarmArmed = false;
@@ -591,6 +658,13 @@ NoticeBlink NoticeEvents::nextNoticeBlink(TColor labelFontColor)
     if (labelFontColor == clBlack)
         return {clYellow, clRed, true};
     return {clBlack, clBtnFace, false};
+}
+
+NoticeBlink NoticeEvents::noticeBlinkAfter(std::uint64_t halves)
+{
+    if (halves == 0)
+        return {clWindowText, clBtnFace, false};
+    return nextNoticeBlink(halves % 2 == 0 ? clBlack : clWindowText);
 }
 
 } // namespace kronalo

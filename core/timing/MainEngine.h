@@ -22,6 +22,8 @@
 namespace kronalo {
 
 inline constexpr const char* kTimeOverTitle = "Kronalo[時間超過]";
+// The heartbeat's interval while something counts: the display, the countdown.
+inline constexpr std::uint32_t kHeartbeatMs = 100;
 inline constexpr const char* kOverwriteQuestion = "ファイル %s は既に存在します。上書きしますか？";
 
 // What the settings dialog hands over when it is confirmed with OK.
@@ -54,6 +56,10 @@ public:
     virtual void noticeActivate() = 0; // made topmost, the alarm sound looped from its start
     virtual void noticeOk() = 0;       // sound stopped (the caller hides the notice)
     static NoticeBlink nextNoticeBlink(TColor labelFontColor);
+    // The blink runs free from the notice's creation, one half every kNoticeBlinkMs:
+    // the colours it shows after that many halves (none yet: the window-text colour).
+    static NoticeBlink noticeBlinkAfter(std::uint64_t halves);
+    static constexpr std::uint32_t kNoticeBlinkMs = 500;
 
 protected:
     ~NoticeEvents() = default;
@@ -86,6 +92,13 @@ public:
 
     // One heartbeat tick.
     void Timer1Timer();
+    // How long the heartbeat may sleep from now, in ms: until the next thing that
+    // can change on screen or ring (the caption's next second, the display's next
+    // tenth while timing or counting down, a chime's second, a flash's end, the
+    // alarm's moment). Asked after every tick and every handler; something already
+    // due waits for the heartbeat's interval since the last tick, so that chimes a
+    // suspended machine missed still ring one per tick.
+    std::uint32_t nextTickDelay();
 
     // Panel flash and backlight.
     void BeginFlash(TColor color, int seconds, int milliseconds);
@@ -153,6 +166,8 @@ private:
     bool flashExpired(double now) const;
     void showNextChime(bool afterLast);
     void followTimeZone();
+    std::string captionNow();
+    void showApplicationTitle(const std::string& title);
     void chooseNextChimeAgain();
     bool writeBackChimeList(const std::string& previousDataFile, bool listEdited);
 
@@ -161,7 +176,9 @@ private:
     MainState m_state;
     RegionalSettings m_regional;
     TextCompare m_compare;
-    std::string m_captionBuffer; // reused every tick
+    std::string m_shownCaption;     // the caption as last written, so a tick writes only a change
+    std::uint32_t m_lastTickAt = 0; // tick count of the last heartbeat tick
+    bool m_ticked = false;
     // Made with the settings' place, the first time it is asked for.
     std::optional<SettingsFile> m_settingsFile;
     std::optional<StoredPlace> m_storedPlace; // set when the settings file was read

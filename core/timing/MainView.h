@@ -23,6 +23,9 @@ public:
 
     // The main window's caption.
     virtual void setCaption(const std::string& text) = 0;
+    // The application title as the desktop shows the program: the window's icon
+    // name, and its title while it is minimised.
+    virtual void setApplicationTitle(const std::string& text) = 0;
 
     // L_SWT: the elapsed text and its font colour (the configured text colour).
     virtual void setElapsedText(const std::string& text) = 0;

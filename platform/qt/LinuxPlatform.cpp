@@ -20,7 +20,6 @@
 #include "platform/qt/LocaleSettings.h"
 #include "platform/qt/QuietShow.h"
 #include "platform/qt/TextCodec.h"
-#include "platform/qt/X11IconName.h"
 #include "platform/qt/X11WindowState.h"
 
 namespace kronalo {
@@ -66,9 +65,9 @@ std::uint64_t monotonicMs()
     return static_cast<std::uint64_t>(now.tv_sec) * 1000U + static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
 }
 
-// How often the zone is looked at: a change shows within this, and a tick costs
-// no file look-up.
-constexpr std::uint64_t kZoneCheckMs = 1000;
+// How often at most the zone is looked at: a timing tick costs no file look-up
+// mostly, and an idle heartbeat, a tick a second, looks at every tick.
+constexpr std::uint64_t kZoneCheckMs = 500;
 
 } // namespace
 
@@ -91,8 +90,6 @@ LinuxPlatform::~LinuxPlatform() = default;
 void LinuxPlatform::registerWindow(WindowId id, QWidget* widget)
 {
     m_windows.at(static_cast<std::size_t>(id)) = widget;
-    if (id == WindowId::Main)
-        applyIconName();
 }
 
 void LinuxPlatform::setHelpHandler(HelpHandler handler)
@@ -240,22 +237,12 @@ void LinuxPlatform::flashWindow(WindowId id, bool on)
 
 void LinuxPlatform::setApplicationTitle(const std::string& title)
 {
-    if (title == m_title)
-        return;
     m_title = title;
-    applyIconName();
-    emit applicationTitleChanged(decodeText(m_title));
 }
 
 std::string LinuxPlatform::applicationTitle() const
 {
     return m_title;
-}
-
-void LinuxPlatform::applyIconName()
-{
-    if (QWidget* main = window(WindowId::Main))
-        setX11IconName(main->windowHandle(), decodeText(m_title));
 }
 
 SoundOutput& LinuxPlatform::sound()
@@ -364,9 +351,8 @@ bool LinuxPlatform::eventFilter(QObject* watched, QEvent* event)
         if (QWindow* handle = window(WindowId::Notice)->windowHandle())
             setUrgency(*handle, false);
     } else if (event->type() == QEvent::Show && watched == window(WindowId::Main)) {
-        // Whatever the window system did at mapping, the icon name is ours, and
-        // so is the window manager's leave to minimise it without a button.
-        applyIconName();
+        // Whatever the window system did at mapping, the window manager's leave
+        // to minimise it without a button is ours.
         if (QWindow* handle = window(WindowId::Main)->windowHandle())
             allowMinimize(*handle);
     }

@@ -53,6 +53,7 @@ public:
     void bringToFront() override;
     void flashWindow(WindowId window, bool on) override;
 
+    // Kept for the captions of message boxes; the main window shows it to the desktop.
     void setApplicationTitle(const std::string& title) override;
     std::string applicationTitle() const override;
 
@@ -71,7 +72,6 @@ public:
     std::string environmentVariable(const std::string& name) override;
 
 signals:
-    void applicationTitleChanged(const QString& title);
     void regionalSettingsChanged();
 
 protected:
@@ -80,7 +80,6 @@ protected:
 private:
     QWidget* window(WindowId id) const;
     void readLocale();
-    void applyIconName();
     void followTimeZone();
 
     std::array<QPointer<QWidget>, 3> m_windows;

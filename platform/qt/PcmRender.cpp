@@ -33,33 +33,31 @@ float sampleBetween(const float* a, const float* b, float fraction, int inChanne
     return first + (channelValue(b) - first) * fraction;
 }
 
-void writeSample(char* out, QAudioFormat::SampleFormat format, float value)
+void writeSample(char* out, PcmFormat::Sample format, float value)
 {
     // Float files may hold samples past full scale; wrapping them would crackle.
     const double v = std::clamp(static_cast<double>(value), -1.0, 1.0);
     switch (format) {
-    case QAudioFormat::UInt8: {
+    case PcmFormat::Sample::UInt8: {
         const auto s = static_cast<std::uint8_t>(std::lround(v * 127.0 + 128.0));
         std::memcpy(out, &s, sizeof s);
         break;
     }
-    case QAudioFormat::Int16: {
+    case PcmFormat::Sample::Int16: {
         const auto s = static_cast<std::int16_t>(std::lround(v * 32767.0));
         std::memcpy(out, &s, sizeof s);
         break;
     }
-    case QAudioFormat::Int32: {
+    case PcmFormat::Sample::Int32: {
         const auto s = static_cast<std::int32_t>(std::llround(v * 2147483647.0));
         std::memcpy(out, &s, sizeof s);
         break;
     }
-    case QAudioFormat::Float: {
+    case PcmFormat::Sample::Float: {
         const auto s = static_cast<float>(v);
         std::memcpy(out, &s, sizeof s);
         break;
     }
-    default:
-        break;
     }
 }
 
@@ -78,29 +76,35 @@ void appendTone(std::vector<float>& samples, int rate, double hz, int ms)
 
 } // namespace
 
-std::optional<QAudioFormat> chooseOutputFormat(int sampleRate, int channels, const QAudioDevice& device)
+int PcmFormat::bytesPerSample() const
 {
-    if (device.isNull())
-        return std::nullopt;
-    QAudioFormat own;
-    own.setSampleRate(sampleRate);
-    own.setChannelCount(channels);
-    own.setSampleFormat(QAudioFormat::Int16);
-    if (device.isFormatSupported(own))
-        return own;
-    QAudioFormat preferred = device.preferredFormat();
-    if (!preferred.isValid())
-        return std::nullopt;
-    return preferred;
+    switch (sample) {
+    case Sample::UInt8:
+        return 1;
+    case Sample::Int16:
+        return 2;
+    case Sample::Int32:
+    case Sample::Float:
+        return 4;
+    }
+    return 0;
 }
 
-PcmStream::PcmStream(FrameSource& source, const QAudioFormat& format) : m_source(source), m_format(format)
+PcmFormat chooseOutputFormat(int sampleRate, int channels, int maxRate, int maxChannels)
 {
-    const int outRate = format.sampleRate();
-    if (source.sampleRate() <= 0 || source.channels() <= 0 || outRate <= 0 || format.channelCount() <= 0
+    PcmFormat format;
+    format.sampleRate = sampleRate <= maxRate ? sampleRate : 48000;
+    format.channels = channels <= maxChannels ? channels : 1;
+    return format;
+}
+
+PcmStream::PcmStream(FrameSource& source, const PcmFormat& format) : m_source(source), m_format(format)
+{
+    const int outRate = format.sampleRate;
+    if (source.sampleRate() <= 0 || source.channels() <= 0 || outRate <= 0 || format.channels <= 0
         || format.bytesPerSample() <= 0)
         return;
-    m_bytesPerFrame = format.channelCount() * format.bytesPerSample();
+    m_bytesPerFrame = format.bytesPerFrame();
     m_step = static_cast<double>(source.sampleRate()) / outRate;
 }
 
@@ -128,7 +132,7 @@ std::size_t PcmStream::render(QByteArray& out, std::size_t frames)
     if (!valid())
         return 0;
     const int inChannels = m_source.channels();
-    const int outChannels = m_format.channelCount();
+    const int outChannels = m_format.channels;
     const int sampleBytes = m_format.bytesPerSample();
     const auto channels = static_cast<std::size_t>(inChannels);
     const qsizetype begin = out.size();
@@ -153,7 +157,7 @@ std::size_t PcmStream::render(QByteArray& out, std::size_t frames)
         const float* b = m_window.data() + (second - m_windowStart) * channels;
         const auto fraction = static_cast<float>(position - static_cast<double>(first));
         for (int c = 0; c < outChannels; ++c) {
-            writeSample(cursor, m_format.sampleFormat(), sampleBetween(a, b, fraction, inChannels, c, outChannels));
+            writeSample(cursor, m_format.sample, sampleBetween(a, b, fraction, inChannels, c, outChannels));
             cursor += sampleBytes;
         }
     }
@@ -172,7 +176,7 @@ bool PcmStream::restart()
     return true;
 }
 
-QByteArray renderPcm(const PcmBuffer& pcm, const QAudioFormat& format)
+QByteArray renderPcm(const PcmBuffer& pcm, const PcmFormat& format)
 {
     QByteArray out;
     if (pcm.frames() == 0)

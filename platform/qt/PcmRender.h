@@ -4,11 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 #include <QByteArray>
 
 #include "platform/Platform.h"
@@ -16,11 +13,24 @@
 
 namespace kronalo {
 
+/** The samples an output stream takes: native byte order, interleaved. */
+struct PcmFormat {
+    enum class Sample { UInt8, Int16, Int32, Float };
+
+    int sampleRate = 0;
+    int channels = 0;
+    Sample sample = Sample::Int16;
+
+    int bytesPerSample() const;
+    int bytesPerFrame() const { return channels * bytesPerSample(); }
+};
+
 /**
- * @return the sound's own rate and channels as 16-bit samples when the device
- * takes them, else the device's preferred format; nothing when it has none.
+ * @return the sound's own rate and channels as 16-bit samples when the sound
+ * server takes them (at most maxRate and maxChannels), else the nearest it
+ * takes: a rate past its limit becomes 48 kHz, too many channels one.
  */
-std::optional<QAudioFormat> chooseOutputFormat(int sampleRate, int channels, const QAudioDevice& device);
+PcmFormat chooseOutputFormat(int sampleRate, int channels, int maxRate, int maxChannels);
 
 /**
  * Converts a frame source (rate, channels, sample type) to an output format a
@@ -29,7 +39,7 @@ std::optional<QAudioFormat> chooseOutputFormat(int sampleRate, int channels, con
  */
 class PcmStream {
 public:
-    PcmStream(FrameSource& source, const QAudioFormat& format);
+    PcmStream(FrameSource& source, const PcmFormat& format);
 
     /** Appends up to `frames` output frames to `out`; @return how many, 0 once the source has run dry. */
     std::size_t render(QByteArray& out, std::size_t frames);
@@ -46,7 +56,7 @@ private:
     void fillTo(std::uint64_t frame);
 
     FrameSource& m_source;
-    QAudioFormat m_format;
+    PcmFormat m_format;
     int m_bytesPerFrame = 0;
     double m_step = 1.0;
     std::uint64_t m_outFrame = 0;
@@ -57,7 +67,7 @@ private:
 };
 
 /** @return the samples converted (rate, channels, sample type) to the given format. */
-QByteArray renderPcm(const PcmBuffer& pcm, const QAudioFormat& format);
+QByteArray renderPcm(const PcmBuffer& pcm, const PcmFormat& format);
 
 /**
  * Our two beeps: Ok is one short high tone, Question two rising tones. A

@@ -12,8 +12,8 @@ namespace kronalo {
 QTranslator* loadQtTranslations(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
-    // qt_ja is Qt's catalogue of catalogues: it brings qtbase_ja and the others with it.
-    if (!translator->load(u"qt_ja"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // Qt Base's alone: the program uses no other Qt module with texts of its own.
+    if (!translator->load(u"qtbase_ja"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return nullptr;
     }

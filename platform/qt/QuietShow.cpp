@@ -83,12 +83,12 @@ void restoreQuietly(QWidget& window)
     if (auto* placement = window.findChild<WindowPlacement*>(QString(), Qt::FindDirectChildrenOnly))
         placement->keepPlaceWhenFramedAgain();
     window.hide();
+    const NotAskedFor quiet(window);
     // Qt maps it as it leaves the minimised state, before it writes the state it
     // maps with: a window manager that still read "minimised" there would
     // de-iconify it at the next mapping, and with that give it the keyboard.
     if (QWindow* handle = window.windowHandle())
         mapAsNormal(*handle);
-    const NotAskedFor quiet(window);
     window.showNormal();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the platform asks of its sound output. The player behind it lives in a
 // module of its own, kronalo-sound-<version>.so, which is loaded when a sound is first
-// asked for: Qt Multimedia, the sound server's client and the decoders then
+// asked for: the sound server's client (libpulse) and the decoders then
 // cost nothing to a user who never hears a chime.
 #pragma once
 

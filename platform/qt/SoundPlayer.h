@@ -1,46 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one sound at a time, once or looped, without ever holding up the GUI
 // thread: a file is opened on a worker (a newer request drops an older one) and
-// then streamed, read and shaped a little ahead of the sound server on a thread
-// of its own, so a sound of any size costs the same small memory and starts at
-// once. Beeps have a voice of their own, so a chime's beep never silences a
-// looping alarm.
+// then streamed to the sound server, read and shaped only when the server asks
+// for more, some two seconds ahead, so a sound of any size costs the same small
+// memory, starts at once and wakes the program twice a second. Beeps have a
+// voice of their own, so a chime's beep never silences a looping alarm.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QByteArray>
 #include <QObject>
 
 #include "platform/Platform.h"
 #include "platform/qt/SoundOutput.h"
 
-class QAudioSink;
-
 namespace kronalo {
 
-class StreamSource;
+class PulseConnection;
+class Voice;
 struct SoundStream;
-
-// One output stream: a sink pulling from a stream of the sound.
-class Voice final {
-public:
-    Voice() = default;
-    ~Voice();
-    Q_DISABLE_COPY_MOVE(Voice)
-
-    void play(const QAudioDevice& device, std::shared_ptr<SoundStream> sound, bool loop);
-    void stop();
-    bool isPlaying() const { return m_sink != nullptr; }
-
-private:
-    QAudioSink* m_sink = nullptr;
-    StreamSource* m_source = nullptr;
-};
 
 class SoundPlayer final : public QObject, public SoundOutput {
     Q_OBJECT
@@ -54,7 +34,7 @@ public:
     void playTone(BeepKind kind, bool loop) override;
     void beep(BeepKind kind) override;
     void stop() override;
-    bool isPlaying() const override { return m_sound.isPlaying(); }
+    bool isPlaying() const override;
     bool isDecoding() const override { return m_decoding; }
 
 signals:
@@ -62,8 +42,13 @@ signals:
     void fileReady(bool started);
 
 private:
-    Voice m_sound;
-    Voice m_beep;
+    // The sound server's connection, made on the first sound, and again once it was lost.
+    PulseConnection& connection();
+    void play(Voice& voice, std::shared_ptr<SoundStream> sound, bool loop);
+
+    std::unique_ptr<PulseConnection> m_pulse;
+    std::unique_ptr<Voice> m_sound;
+    std::unique_ptr<Voice> m_beep;
     std::uint64_t m_request = 0;
     bool m_decoding = false;
 };

@@ -104,6 +104,15 @@ void mapAsNormal(QWindow& window)
         hints[0] |= kStateHint;
         hints[2] = kNormalState;
     });
+    // Qt merges the _NET_WM_STATE it finds on the window into the state it maps
+    // it with. Read before the window manager has taken its own state off the
+    // window it withdraws, the minimised state (_NET_WM_STATE_HIDDEN) went back
+    // on, and mutter minimises a window mapped with it. The window manager
+    // removes the property from a withdrawn window anyway.
+    if (xcb_connection_t* c = x11Connection()) {
+        xcb_delete_property(c, nativeId(window), internAtom(c, "_NET_WM_STATE"));
+        xcb_flush(c);
+    }
 }
 
 void setUrgency(QWindow& window, bool urgent)

@@ -20,7 +20,8 @@ namespace kronalo {
 void markNotAskedFor(QWindow& window);
 
 // Makes the window's next mapping show it rather than map it minimised (the
-// ICCCM initial state in WM_HINTS). Nothing off X11.
+// ICCCM initial state in WM_HINTS, and no EWMH state left from before). Call it
+// on a withdrawn window, last before it is shown. Nothing off X11.
 void mapAsNormal(QWindow& window);
 
 // Lets the window manager minimise the window although it has no minimise

@@ -474,6 +474,14 @@ TEST(NoticeBlinkTest, AlternatesFromTheWindowTextColour)
     EXPECT_EQ(second.backColor, clRed);
     EXPECT_TRUE(second.flash);
     EXPECT_EQ(MainEngine::nextNoticeBlink(second.fontColor).fontColor, clBlack);
+
+    // Counted from creation, the halves give the same colours.
+    EXPECT_EQ(MainEngine::noticeBlinkAfter(0).fontColor, clWindowText);
+    for (const std::uint64_t halves : {1u, 2u, 3u, 4u}) {
+        const NoticeBlink after = MainEngine::noticeBlinkAfter(halves);
+        EXPECT_EQ(after.fontColor, halves % 2 ? clBlack : clYellow) << halves;
+        EXPECT_EQ(after.backColor, halves % 2 ? clBtnFace : clRed) << halves;
+    }
 }
 
 TEST(ReportTextTest, AddsAFullStopUnlessTheTextEndsInOneOrBelow)

@@ -32,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SpokenCase{"NoChime", "Chime:No", "チャイムなし"},
                     SpokenCase{"NoChimeAnyCase", "chime:no", "チャイムなし"},
                     SpokenCase{"TwoTimesInOneText", "停止 00:00'12\"31 / 7:05:00", "停止 12秒31 / 7時5分0秒"},
-                    SpokenCase{"NoTime", "時間です", "時間です"}),
+                    SpokenCase{"NoTime", "時間です", "時間です"},
+                    // Where a time begins and ends inside other digits, and what is not yet one.
+                    SpokenCase{"ClockAfterADigit", "912:34:56", "912時34分56秒"},
+                    SpokenCase{"DigitsAfterATime", "00:00'00\"001 1:23:45:67", "0秒001 1時23分45秒:67"},
+                    SpokenCase{"IncompleteTimes", "12:3 1:2:3 00:00'0\"00", "12:3 1:2:3 00:00'0\"00"}),
     [](const testing::TestParamInfo<SpokenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,6 +12,7 @@ namespace kronalo::test {
 class FakeMainView : public MainView {
 public:
     std::string caption = "Kronalo";
+    std::string applicationTitle = "Kronalo";
     std::string elapsedText = "00:00'00\"00";
     TColor elapsedColor = clBlack;
     TColor labelColor = clWindowText;
@@ -42,6 +43,7 @@ public:
     int extraWidth = 0, extraHeight = 0;
 
     void setCaption(const std::string& text) override { caption = text; }
+    void setApplicationTitle(const std::string& text) override { applicationTitle = text; }
     void setElapsedText(const std::string& text) override { elapsedText = text; }
     void setElapsedFontColor(TColor color) override { elapsedColor = color; }
     void setLabelFontColor(TColor color) override { labelColor = color; }

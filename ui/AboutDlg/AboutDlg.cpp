@@ -73,7 +73,6 @@ TAbout::TAbout(kronalo::Platform& platform, QWidget* parent)
     Label3 = makeLabel(this, u"Label3"_s, u"ワープロ検定の練習に"_s, kLabel3);
     Label1 = makeLabel(this, u"Label1"_s, u"Kronalo"_s, kLabel1);
     Label1->setFont(kronalo::makeFont(kronalo::kFontTimes, 32, true, true));
-    Label1->adjustSize();
     Label2 = makeLabel(this, u"Label2"_s, u"Ver."_s, kLabel2);
     Label4 = makeLabel(this, u"Label4"_s, u"Kronalo 開発チーム"_s, kLabel4);
 
@@ -104,6 +103,14 @@ void TAbout::FormCreate()
     Label2->setText(version);
     Label2->setAccessibleName(version);
     Label2->adjustSize();
+}
+
+void TAbout::showEvent(QShowEvent* e)
+{
+    // Sized to its title when shown: the title's face, which no other window
+    // draws, is then read only by a user who opens the box.
+    Label1->adjustSize();
+    QDialog::showEvent(e);
 }
 
 void TAbout::Button2Click()

@@ -20,6 +20,9 @@ public:
     explicit TAbout(Platform& platform, QWidget* parent = nullptr);
     ~TAbout() override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void FormCreate();
     void Button2Click();

@@ -25,6 +25,7 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
                           | Qt::WindowCloseButtonHint)
     , m_engine{engine}
     , m_platform{platform}
+    , m_blinkOrigin{platform.tickCount()}
 {
     setObjectName(u"F_Mes"_s);
     setWindowTitle(u"Time Over!"_s);
@@ -55,9 +56,9 @@ TF_Mes::TF_Mes(NoticeEvents& engine, Platform& platform, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer);
     connectGuarded(m_platform, Timer1, &QTimer::timeout, this, &TF_Mes::Timer1Timer);
-    Timer1->start();
     centreOnFirstShowing(*this, m_platform, CentreArea::Desktop);
 
     // As on the error reports: a key answers the notice only once pressed while
@@ -79,11 +80,24 @@ void TF_Mes::BTN_okClick()
 void TF_Mes::Timer1Timer()
 {
     const NoticeBlink blink = NoticeEvents::nextNoticeBlink(m_labelColor);
+    showBlink(blink);
+    m_platform.flashWindow(WindowId::Notice, blink.flash);
+    if (isVisible())
+        waitForNextHalf();
+}
+
+void TF_Mes::showBlink(const NoticeBlink& blink)
+{
     m_labelColor = blink.fontColor;
     m_backColor = blink.backColor;
     setTextColor(*Label1, blink.fontColor);
     setBackgroundColor(*this, blink.backColor);
-    m_platform.flashWindow(WindowId::Notice, blink.flash);
+}
+
+void TF_Mes::waitForNextHalf()
+{
+    const std::uint32_t since = m_platform.tickCount() - m_blinkOrigin;
+    Timer1->start(static_cast<int>(NoticeEvents::kNoticeBlinkMs - since % NoticeEvents::kNoticeBlinkMs));
 }
 
 bool TF_Mes::event(QEvent* e)
@@ -104,6 +118,21 @@ void TF_Mes::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void TF_Mes::hideEvent(QHideEvent* e)
+{
+    // Hidden, the blink costs nothing; shown again, it is in the half it would have reached.
+    Timer1->stop();
+    QDialog::hideEvent(e);
+}
+
+void TF_Mes::showEvent(QShowEvent* e)
+{
+    const std::uint32_t since = m_platform.tickCount() - m_blinkOrigin;
+    showBlink(NoticeEvents::noticeBlinkAfter(since / NoticeEvents::kNoticeBlinkMs));
+    waitForNextHalf();
+    QDialog::showEvent(e);
 }
 
 } // namespace kronalo

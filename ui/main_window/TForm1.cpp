@@ -13,6 +13,7 @@
 
 #include "platform/qt/QuietShow.h"
 #include "platform/qt/WindowPlacement.h"
+#include "platform/qt/X11PropertyWatch.h"
 #include "ui/AboutDlg/AboutDlg.h"
 #include "ui/AlSetDlg/AlSetDlg.h"
 #include "ui/CountDwn/TF_CountDown.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     , m_platform{platform}
     , m_engine{platform, *this}
     , m_caption{u"Kronalo"_s}
+    , m_applicationTitle{u"Kronalo"_s}
 {
     setObjectName(u"Form1"_s);
     // A window to screen readers, not the unnamed pane Qt makes of a plain widget.
@@ -92,13 +94,16 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(100);
+    Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     // Created without waiting for the window manager's frame: the window is
     // placed again by its outer size just before it is first shown.
     m_placement = new WindowPlacement(*this, WindowPlacement::FrameWait::AtShow);
+    m_propertyWatch = new X11PropertyWatch(*this);
+    // Qt writes the icon name to the native window, which exists from here on.
+    setWindowIconText(m_applicationTitle);
 
     guarded(m_platform, this, [this] { m_engine.FormCreate(); });
 }
@@ -212,17 +217,23 @@ void TForm1::pressFromOutside(QPushButton& button)
 
 void TForm1::startHeartbeat()
 {
-    Timer1->start();
+    m_heartbeatStarted = true;
+    followHeartbeat();
 }
 
-void TForm1::applicationTitleChanged()
+void TForm1::followHeartbeat()
 {
-    updateWindowTitle();
+    if (!m_heartbeatStarted)
+        return;
+    std::uint32_t delay = 0;
+    guarded(m_platform, this, [&] { delay = m_engine.nextTickDelay(); });
+    Timer1->start(static_cast<int>(delay));
 }
 
 void TForm1::regionalSettingsChanged()
 {
     guarded(m_platform, this, [this] { m_engine.refreshRegionalSettings(); });
+    followHeartbeat();
 }
 
 // ---- handlers ----
@@ -235,6 +246,7 @@ void TForm1::runAndAnnounce(bool tick, Handler handler)
     else
         guarded(m_platform, this, handler);
     updateAccessibleName();
+    followHeartbeat();
 }
 
 void TForm1::updateAccessibleName()
@@ -269,6 +281,7 @@ void TForm1::btn_ResetClick()
 void TForm1::BitBtn1Click()
 {
     guarded(m_platform, this, [this] { m_engine.BitBtn1Click(); });
+    followHeartbeat();
 }
 
 void TForm1::BitBtn2Click()
@@ -281,6 +294,7 @@ void TForm1::BitBtn2Click()
             m_engine.confirmSettings(m_alarmSetDlg->values());
         m_engine.updateLabelVisibility();
     });
+    followHeartbeat();
 }
 
 void TForm1::BitBtn3Click()
@@ -298,6 +312,9 @@ void TForm1::BitBtn4Click()
 
 void TForm1::Timer1Timer()
 {
+    // Once the window manager has framed the window, Qt has all it needs from it.
+    if (isVisible() && frameGeometry() != geometry())
+        m_propertyWatch->start();
     runAndAnnounce(true, [this] { m_engine.Timer1Timer(); });
 }
 
@@ -311,8 +328,15 @@ void TForm1::setVisible(bool visible)
 
 bool TForm1::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         guarded(m_platform, this, [this] { m_engine.FormActivate(); });
+        followHeartbeat();
+    } else if (e->type() == QEvent::WindowBlocked) {
+        // A modal window opened over this one: a handler that changed the state may
+        // now wait in it (a report, a question) before it returns and sets the
+        // heartbeat. The ticks inside follow the state as it is, not as it was.
+        followHeartbeat();
+    }
     return QWidget::event(e);
 }
 
@@ -348,11 +372,20 @@ void TForm1::setCaption(const std::string& text)
     updateWindowTitle();
 }
 
+void TForm1::setApplicationTitle(const std::string& text)
+{
+    m_applicationTitle = shownText(text);
+    // Qt writes _NET_WM_ICON_NAME, the icon name every taskbar of today reads,
+    // and only when it changed.
+    setWindowIconText(m_applicationTitle);
+    updateWindowTitle();
+}
+
 void TForm1::updateWindowTitle()
 {
     // A desktop shows the minimised program by the application title, as a taskbar would.
     if (windowState() & Qt::WindowMinimized)
-        setWindowTitle(shownText(m_platform.applicationTitle()));
+        setWindowTitle(m_applicationTitle);
     else
         setWindowTitle(m_caption);
 }

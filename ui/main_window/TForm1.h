@@ -25,6 +25,7 @@ class TF_Mes;
 class TF_CountDown;
 class TF_AddMes;
 class WindowPlacement;
+class X11PropertyWatch;
 
 class TForm1 final : public QWidget, public MainView {
     Q_OBJECT
@@ -48,11 +49,10 @@ public:
     // Presses a button for a shortcut or the command line, as a click would,
     // but whatever it opens leaves the keyboard where it is.
     void pressFromOutside(QPushButton& button);
-    // The heartbeat starts only once every window exists.
+    // The heartbeat starts only once every window exists. It sleeps until the
+    // engine's next moment, and is set again after every tick and every handler.
     void startHeartbeat();
 
-    // The platform's application title changed: the title shown while minimised follows it.
-    void applicationTitleChanged();
     // The desktop changed its regional settings.
     void regionalSettingsChanged();
 
@@ -70,6 +70,7 @@ public:
 
     // MainView.
     void setCaption(const std::string& text) override;
+    void setApplicationTitle(const std::string& text) override;
     void setElapsedText(const std::string& text) override;
     void setElapsedFontColor(TColor color) override;
     void setLabelFontColor(TColor color) override;
@@ -117,6 +118,8 @@ protected:
 
 private:
     void buildControls();
+    // Sets the heartbeat for the engine's next moment, once it has started.
+    void followHeartbeat();
     void updateWindowTitle();
     // Runs one engine handler inside the guard and tells screen readers about the
     // state it changed: timing started or stopped, the display back at zero, the
@@ -135,8 +138,12 @@ private:
     TF_AddMes* m_addMes = nullptr;
 
     QString m_caption;
+    QString m_applicationTitle;
     // Places the window by its outer frame; a child of this window.
     WindowPlacement* m_placement = nullptr;
+    // Its title and icon name change every tick; what the desktop answers must not wake us.
+    X11PropertyWatch* m_propertyWatch = nullptr;
+    bool m_heartbeatStarted = false;
     // A button is being pressed from outside the program.
     bool m_pressedFromOutside = false;
 };

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness.program import Program, Rect
-from harness.sound import find_sounds, recording_clock, SoundTestCase
+from harness.sound import RECORDER_CLOCK_ERROR, find_sounds, recording_clock, SoundTestCase
 from harness.steps import PANEL_POINT
 
 GREEN = (0, 128, 0)
@@ -92,9 +92,9 @@ class ChimeTest(SoundTestCase):
                 self.assertEqual(len(sounds), 1, f"one sound, at the chime: {sounds}")
                 heard = sounds[0]
                 onset = recorded_from + heard.start
-                # The recorder's clock is good to some 20 ms; the sound service adds
-                # its buffering (about 0.1 s measured) to the tick that fires.
-                self.assertGreater(onset, chime, "sounded before the chime")
+                # The tick that fires comes a few ms after the chime's second, the
+                # sound at once after it: within the recorder's own clock error.
+                self.assertGreater(onset, chime - RECORDER_CLOCK_ERROR, "sounded before the chime")
                 self.assertLess(onset, chime + 0.8, "sounded late")
                 self.assertGreaterEqual(heard.duration, shortest)
                 self.assertLessEqual(heard.duration, longest)

@@ -5,13 +5,14 @@ from __future__ import annotations
 
 import re
 import signal
+import subprocess
 import time
 import unittest
 
 from harness.common import wait_until
 from harness.display import Display
 from harness.program import Program, Window
-from harness.steps import PANEL_POINT, SETTINGS_ALARM_SOUND_TEST, START_BUTTON, open_settings
+from harness.steps import ABOUT_BUTTON, PANEL_POINT, SETTINGS_ALARM_SOUND_TEST, START_BUTTON, open_settings
 
 CAPTION = re.compile(r"^Kronalo\[(.+)\]$")
 RUNNING_ICON = re.compile(r"^KRN:\d{2,}:\d\d'\d\d\"\d\d$")
@@ -19,7 +20,7 @@ RUNNING_ICON = re.compile(r"^KRN:\d{2,}:\d\d'\d\d\"\d\d$")
 # What the main window must not map: the sound player and what it pulls in come
 # with the first sound, and our pictures are PNGs read without the image-format
 # plugins.
-LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound-", "libQt6Multimedia", "libsndfile", "libpulse",
+LOADED_ONLY_WHEN_NEEDED = ("kronalo-sound-", "libsndfile", "libpulse",
                            "libQt6Svg", "imageformats/")
 
 # The built-in colours, as the settings file stores them.
@@ -116,6 +117,25 @@ class MainWindowTest(unittest.TestCase):
         wait_until(lambda: any("/kronalo-sound-" in path for path in program.mapped_files()),
                            5, "the first sound to load the sound module")
         self.assertNotIn("no sound", program.log())
+
+    def test_faces_only_a_dialog_draws_are_read_when_it_shows(self):
+        # The application's own face (what message boxes and tooltips draw in) and
+        # the About box's title face, as fontconfig resolves them for Qt.
+        def face(pattern: str) -> str:
+            return subprocess.run(["fc-match", "-f", "%{file}", pattern], capture_output=True, text=True,
+                                  check=True).stdout
+        application, title = face("Sans Serif"), face("Liberation Serif:bold:italic")
+        program, window = self.start()
+        window.settled_outer_geometry()
+        self.click_start(window)
+        wait_until(lambda: RUNNING_ICON.match(window.icon_name() or ""), 5, "timing to run")
+        mapped = program.mapped_files()
+        self.assertFalse(application in mapped, f"{application}: the application's face, for message boxes")
+        self.assertFalse(title in mapped, f"{title}: the About box's title face")
+
+        window.click(*ABOUT_BUTTON)
+        program.window(r"^About$", timeout=5)
+        wait_until(lambda: title in program.mapped_files(), 5, "the About box to read its title face")
 
     def test_start_shows_the_elapsed_time_as_icon_name_and_stop_clears_it(self):
         program, window = self.start()

@@ -130,7 +130,7 @@ class PackageTest(unittest.TestCase):
                 self.assertRegex(files, rf"\s{re.escape(path)}\n")
 
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
-        for package in (*FONT_PACKAGES, "qt6-translations-l10n", "libqt6widgets6", "libqt6dbus6", "libqt6multimedia6",
+        for package in (*FONT_PACKAGES, "qt6-translations-l10n", "libqt6widgets6", "libqt6dbus6", "libpulse0",
                         "libsndfile1"):
             with self.subTest(package):
                 self.assertRegex(depends, rf"(^|, ){re.escape(package)}\b")

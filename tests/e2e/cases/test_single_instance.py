@@ -3,6 +3,7 @@
 
 from __future__ import annotations
 
+import os
 import re
 import time
 import unittest
@@ -29,6 +30,9 @@ def elapsed_display(window: Window) -> list[tuple[int, int, int]]:
     shot = window.display.pixels()
     x0, y0, width, height = DISPLAY_RECT
     return [shot.at(client.x + x0 + x, client.y + y0 + y) for y in range(height) for x in range(width)]
+
+
+NOBODY = 65534
 
 
 class SingleInstanceTest(unittest.TestCase):
@@ -93,21 +97,22 @@ class SingleInstanceTest(unittest.TestCase):
         self.assertEqual(len(self.main_windows()), 2)
 
     def test_without_a_usable_session_bus_start_up_waits_for_none(self):
-        # No bus address, no user bus, no HOME (another user's shell, a cron job):
-        # libdbus would try to autolaunch a bus and wait for it, twice.
-        def seconds_to_window(program: Program) -> float:
-            started = time.monotonic()
-            main = program.start().window(MAIN_CAPTION)
-            seconds = time.monotonic() - started
-            main.close()
-            self.assertEqual(program.wait_exit(), 0, program.log())
-            return seconds
-
-        with_bus = seconds_to_window(self.program())
-        no_bus = seconds_to_window(self.enterContext(Program(
-            self.display, without_env=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"))))
-        # Each autolaunch wait is seconds long; start-up itself is well under one.
-        self.assertLess(no_bus, with_bus + 1.5, f"{no_bus:.2f} s without a bus, {with_bus:.2f} s with one")
+        # Another user's shell or a cron job: no bus address, no user bus, no
+        # HOME. With dbus-x11 installed, libdbus would autolaunch a bus of its own
+        # and wait for it, seconds long.
+        user = NOBODY if os.geteuid() == 0 else None
+        program = self.enterContext(Program(
+            self.display, user=user, without_env=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME")))
+        (program.folder / "program.log").touch()  # the harness's, made while it still may be
+        if user is not None:
+            for path in (program.folder, program.folder / "program.log"):
+                os.chown(path, user, user)
+        started = time.monotonic()
+        main = program.start().window(MAIN_CAPTION)
+        seconds = time.monotonic() - started
+        main.close()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+        self.assertLess(seconds, 1.0, f"{seconds:.2f} s to the window without a bus")
 
     def test_help_version_and_a_bad_option(self):
         program = self.program()

@@ -21,7 +21,7 @@ from pathlib import Path
 from harness.common import COMMAND_TIMEOUT, HarnessError, require_tools, wait_until
 from harness.display import Display
 from harness.program import Program, Window
-from harness.sound import find_sounds, recording_clock, SoundServer, SoundTestCase
+from harness.sound import RECORDER_CLOCK_ERROR, find_sounds, recording_clock, SoundServer, SoundTestCase
 
 CAPTION = re.compile(r"^Kronalo\[(\d+):(\d\d):(\d\d)\]$")
 ZONEINFO = Path("/usr/share/zoneinfo/Etc")
@@ -126,7 +126,7 @@ class TimeZoneTest(SoundTestCase):
             sounds = find_sounds(recording.samples(), recording.rate)
             self.assertEqual(len(sounds), 1, f"one chime, the new zone's: {sounds}\n{program.log()}")
             onset = recorded_from + sounds[0].start
-            self.assertGreater(onset, chime, "rang before its time in the new zone")
+            self.assertGreater(onset, chime - RECORDER_CLOCK_ERROR, "rang before its time in the new zone")
             self.assertLess(onset, chime + 0.8, "rang late")
             self.assertTrue(program.running(), program.log())
 

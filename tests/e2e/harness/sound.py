@@ -179,11 +179,20 @@ def find_sounds(samples: list[int], rate: int, threshold: float = 1000, window: 
             runs.append([index, index + 1])
     sounds = []
     for first, last in runs:
+        # From the first loud sample, which may lie in the window before the
+        # first loud one: a window's start alone would place a sound up to 20 ms early.
+        begin = max(0, (first - 1) * size)
+        onset = next((i for i in range(begin, (first + 1) * size) if abs(samples[i]) > threshold), first * size)
         part = samples[first * size:last * size]
         ups = [i for i in range(1, len(part)) if part[i - 1] < 0 <= part[i]]
         hz = (len(ups) - 1) * rate / (ups[-1] - ups[0]) if len(ups) > 1 else 0.0
-        sounds.append(Sound(first * size / rate, last * size / rate, hz))
+        sounds.append(Sound(onset / rate, last * size / rate, hz))
     return sounds
+
+
+# How early a recording may place a sound: the recorder's clock is good to some
+# 20 ms, the null sink rendering its monitor up to one 20 ms block ahead.
+RECORDER_CLOCK_ERROR = 0.02
 
 
 def recording_clock(recording: Recording, timeout: float = 15) -> float:

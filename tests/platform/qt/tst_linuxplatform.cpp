@@ -56,7 +56,6 @@ private slots:
     void topmostBeforeShowingGoesWithTheWindow();
     void restoreReportsWhetherItWasMinimised();
     void windowRequestsWithoutWindowsDoNothing();
-    void titleChangesAreAnnouncedDecoded();
     void helpGoesToTheHandler();
     void localeChangeRereadsTheSettings();
     void soundWithoutAServerPlaysNothing();
@@ -257,24 +256,6 @@ void TestLinuxPlatform::windowRequestsWithoutWindowsDoNothing()
     platform.flashWindow(WindowId::Notice, true);
     platform.flashWindow(WindowId::Notice, false);
     platform.setApplicationTitle("Kronalo");
-}
-
-void TestLinuxPlatform::titleChangesAreAnnouncedDecoded()
-{
-    LinuxPlatform platform;
-    QSignalSpy spy(&platform, &LinuxPlatform::applicationTitleChanged);
-
-    const std::string timeOver = "Kronalo[\xe6\x99\x82\xe9\x96\x93\xe8\xb6\x85\xe9\x81\x8e]";
-    platform.setApplicationTitle(timeOver);
-    QCOMPARE(platform.applicationTitle(), timeOver);
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toString(), u"Kronalo[時間超過]"_s);
-
-    platform.setApplicationTitle(timeOver); // the heartbeat repeats itself
-    QCOMPARE(spy.count(), 1);
-    platform.setApplicationTitle("KRN:00:00'01\"20");
-    QCOMPARE(spy.count(), 2);
-    QCOMPARE(spy.at(1).at(0).toString(), u"KRN:00:00'01\"20"_s);
 }
 
 void TestLinuxPlatform::helpGoesToTheHandler()

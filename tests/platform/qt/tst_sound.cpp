@@ -9,7 +9,6 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
-#include <QAudioFormat>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(std::vector<float>)
 Q_DECLARE_METATYPE(std::vector<double>)
-Q_DECLARE_METATYPE(QAudioFormat::SampleFormat)
+Q_DECLARE_METATYPE(PcmFormat::Sample)
 
 namespace {
 
@@ -58,32 +57,32 @@ std::vector<float> pattern(int frames, int channels)
 }
 
 // Reads rendered bytes back as values in [-1, 1].
-std::vector<double> readBack(const QByteArray& bytes, QAudioFormat::SampleFormat format)
+std::vector<double> readBack(const QByteArray& bytes, PcmFormat::Sample format)
 {
     std::vector<double> values;
     const char* p = bytes.constData();
     const char* end = p + bytes.size();
     while (p < end) {
         switch (format) {
-        case QAudioFormat::UInt8:
+        case PcmFormat::Sample::UInt8:
             values.push_back((static_cast<std::uint8_t>(*p) - 128.0) / 127.0);
             p += 1;
             break;
-        case QAudioFormat::Int16: {
+        case PcmFormat::Sample::Int16: {
             std::int16_t s;
             std::memcpy(&s, p, sizeof s);
             values.push_back(s / 32767.0);
             p += sizeof s;
             break;
         }
-        case QAudioFormat::Int32: {
+        case PcmFormat::Sample::Int32: {
             std::int32_t s;
             std::memcpy(&s, p, sizeof s);
             values.push_back(s / 2147483647.0);
             p += sizeof s;
             break;
         }
-        default: {
+        case PcmFormat::Sample::Float: {
             float s;
             std::memcpy(&s, p, sizeof s);
             values.push_back(s);
@@ -220,33 +219,34 @@ void TestSound::renderShapesSamplesForTheDevice_data()
     QTest::addColumn<std::vector<float>>("in");
     QTest::addColumn<int>("outRate");
     QTest::addColumn<int>("outChannels");
-    QTest::addColumn<QAudioFormat::SampleFormat>("outFormat");
+    QTest::addColumn<PcmFormat::Sample>("outFormat");
     QTest::addColumn<std::vector<double>>("expected");
 
     QTest::addRow("same shape, 16-bit") << 8000 << 1 << std::vector<float>{0.0f, 0.5f, -0.5f, 1.0f, -1.0f} << 8000 << 1
-                                        << QAudioFormat::Int16 << std::vector<double>{0.0, 0.5, -0.5, 1.0, -1.0};
+                                        << PcmFormat::Sample::Int16 << std::vector<double>{0.0, 0.5, -0.5, 1.0, -1.0};
     QTest::addRow("mono spread to stereo") << 8000 << 1 << std::vector<float>{0.25f, -0.25f} << 8000 << 2
-                                           << QAudioFormat::Int16 << std::vector<double>{0.25, 0.25, -0.25, -0.25};
+                                           << PcmFormat::Sample::Int16 << std::vector<double>{0.25, 0.25, -0.25, -0.25};
     QTest::addRow("stereo mixed to mono") << 8000 << 2 << std::vector<float>{0.5f, 0.1f, -0.2f, -0.4f} << 8000 << 1
-                                          << QAudioFormat::Int16 << std::vector<double>{0.3, -0.3};
+                                          << PcmFormat::Sample::Int16 << std::vector<double>{0.3, -0.3};
     QTest::addRow("stereo kept apart in 5.1")
-        << 8000 << 2 << std::vector<float>{0.5f, -0.5f} << 8000 << 6 << QAudioFormat::Int16
+        << 8000 << 2 << std::vector<float>{0.5f, -0.5f} << 8000 << 6 << PcmFormat::Sample::Int16
         << std::vector<double>{0.5, -0.5, 0.0, 0.0, 0.0, 0.0};
-    QTest::addRow("8 kHz up to 16 kHz interpolates") << 8000 << 1 << std::vector<float>{0.0f, 0.5f} << 16000 << 1
-                                                     << QAudioFormat::Int16 << std::vector<double>{0.0, 0.25, 0.5, 0.5};
+    QTest::addRow("8 kHz up to 16 kHz interpolates")
+        << 8000 << 1 << std::vector<float>{0.0f, 0.5f} << 16000 << 1 << PcmFormat::Sample::Int16
+        << std::vector<double>{0.0, 0.25, 0.5, 0.5};
     QTest::addRow("48 kHz down to 16 kHz") << 48000 << 1 << std::vector<float>{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}
-                                           << 16000 << 1 << QAudioFormat::Int16 << std::vector<double>{0.0, 0.3};
+                                           << 16000 << 1 << PcmFormat::Sample::Int16 << std::vector<double>{0.0, 0.3};
     QTest::addRow("11.025 kHz up to 44.1 kHz keeps the length")
-        << 11025 << 1 << std::vector<float>{0.4f, 0.4f, 0.4f} << 44100 << 1 << QAudioFormat::Int16
+        << 11025 << 1 << std::vector<float>{0.4f, 0.4f, 0.4f} << 44100 << 1 << PcmFormat::Sample::Int16
         << std::vector<double>(12, 0.4);
     // A wrapped sample would turn a loud float file into a crackle.
     QTest::addRow("past full scale clamps") << 8000 << 1 << std::vector<float>{1.5f, -2.0f} << 8000 << 1
-                                            << QAudioFormat::Int16 << std::vector<double>{1.0, -1.0};
+                                            << PcmFormat::Sample::Int16 << std::vector<double>{1.0, -1.0};
     QTest::addRow("unsigned 8-bit centres on 128") << 8000 << 1 << std::vector<float>{0.0f, 1.0f, -1.0f} << 8000 << 1
-                                                   << QAudioFormat::UInt8 << std::vector<double>{0.0, 1.0, -1.0};
-    QTest::addRow("32-bit integer") << 8000 << 1 << std::vector<float>{0.5f, -1.0f} << 8000 << 1 << QAudioFormat::Int32
-                                    << std::vector<double>{0.5, -1.0};
-    QTest::addRow("float") << 8000 << 2 << std::vector<float>{0.25f, -0.75f} << 8000 << 2 << QAudioFormat::Float
+                                                   << PcmFormat::Sample::UInt8 << std::vector<double>{0.0, 1.0, -1.0};
+    QTest::addRow("32-bit integer") << 8000 << 1 << std::vector<float>{0.5f, -1.0f} << 8000 << 1
+                                    << PcmFormat::Sample::Int32 << std::vector<double>{0.5, -1.0};
+    QTest::addRow("float") << 8000 << 2 << std::vector<float>{0.25f, -0.75f} << 8000 << 2 << PcmFormat::Sample::Float
                            << std::vector<double>{0.25, -0.75};
 }
 
@@ -257,18 +257,15 @@ void TestSound::renderShapesSamplesForTheDevice()
     QFETCH(std::vector<float>, in);
     QFETCH(int, outRate);
     QFETCH(int, outChannels);
-    QFETCH(QAudioFormat::SampleFormat, outFormat);
+    QFETCH(PcmFormat::Sample, outFormat);
     QFETCH(std::vector<double>, expected);
 
     const PcmBuffer pcm{inRate, inChannels, in};
-    QAudioFormat format;
-    format.setSampleRate(outRate);
-    format.setChannelCount(outChannels);
-    format.setSampleFormat(outFormat);
+    const PcmFormat format{outRate, outChannels, outFormat};
     const std::vector<double> got = readBack(renderPcm(pcm, format), outFormat);
 
     QCOMPARE(got.size(), expected.size());
-    const double tolerance = outFormat == QAudioFormat::UInt8 ? 1.0 / 127 : 1e-4;
+    const double tolerance = outFormat == PcmFormat::Sample::UInt8 ? 1.0 / 127 : 1e-4;
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (std::abs(got[i] - expected[i]) > tolerance)
             QFAIL(qPrintable(u"sample %1: %2 instead of %3"_s.arg(i).arg(got[i]).arg(expected[i])));
@@ -302,10 +299,7 @@ void TestSound::streamingGivesTheWholeRenderPieceByPiece()
     constexpr int frames = 10007;
     const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".wav");
     QVERIFY(writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, inRate, inChannels, pattern(frames, inChannels)));
-    QAudioFormat format;
-    format.setSampleRate(outRate);
-    format.setChannelCount(outChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
+    const PcmFormat format{outRate, outChannels, PcmFormat::Sample::Int16};
     const std::optional<PcmBuffer> whole = decodeSoundFile(QFile::encodeName(path).toStdString());
     QVERIFY(whole);
     const QByteArray expected = renderPcm(*whole, format);

@@ -8,7 +8,6 @@
 #include <sndfile.h>
 
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -85,7 +84,9 @@ void TestSoundServer::waitQuiet()
 
 void TestSoundServer::initTestCase()
 {
-    if (QMediaDevices::defaultAudioOutput().isNull())
+    QProcess info;
+    info.start(u"pactl"_s, {u"info"_s});
+    if (!info.waitForFinished() || info.exitStatus() != QProcess::NormalExit || info.exitCode() != 0)
         QFAIL("no sound server: run it through run_sound.sh");
     QVERIFY(m_dir.isValid());
 }
@@ -126,9 +127,10 @@ void TestSoundServer::loopGoesOnUntilStopped()
     QVERIFY(peakSince(later) > 8000);
     QVERIFY(platform.sound().isPlaying());
 
+    // What the server holds ahead of the sound (seconds of it) goes with it.
     platform.stopSound();
-    waitQuiet();
-    const qsizetype stopped = m_recorded.size();
+    QTest::qWait(150);
+    const qsizetype stopped = m_recorded.size() + m_recorder.bytesAvailable();
     QTest::qWait(500);
     QVERIFY(peakSince(stopped) < 100);
 }

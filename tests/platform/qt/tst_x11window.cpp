@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a real X11 window manager sees of our windows: stay-on-top state and the
-// minimised text. Runs on the xcb platform under Xvfb and openbox (run_x11.sh).
+// What a real X11 window manager sees of our windows: stay-on-top state, the
+// place by the outer frame, and a window whose property changes are watched on a
+// connection of their own. Runs on the xcb platform under Xvfb and openbox (run_x11.sh).
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -18,6 +21,8 @@
 
 #include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/WindowPlacement.h"
+#include "platform/qt/X11PropertyWatch.h"
+#include "platform/qt/X11WindowState.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,6 +120,45 @@ void dropAbove(QWidget& window)
     xcb_flush(connection());
 }
 
+// Counts the property notifications of one window that reach Qt's connection from the server.
+class PropertyNotifyCounter : public QAbstractNativeEventFilter {
+public:
+    explicit PropertyNotifyCounter(xcb_window_t window) : m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PropertyNotifyCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (event->response_type == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == m_window)
+            ++count;
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+};
+
+// Asks the window manager, as a pager or a taskbar does, to minimise or to bring back the window.
+void askWindowManager(QWidget& window, const char* message, std::uint32_t value)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window.winId());
+    event.type = atom(message);
+    event.data.data32[0] = value;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    xcb_send_event(connection(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
 // A window of another program, which the user types in: its own connection,
 // given the focus as a taskbar gives it.
 class OtherProgram {
@@ -188,9 +232,8 @@ private slots:
     void topmostIsAskedAgainOnlyWhereTheWindowManagerDroppedIt();
     void restoringLeavesTheKeyboardWhereItIs();
     void theMainWindowMayBeMinimisedWithoutAButton();
-    void iconNameFollowsTheApplicationTitle_data();
-    void iconNameFollowsTheApplicationTitle();
-    void iconNameSetBeforeMappingIsThereOnceShown();
+    void mappedAsNormalWhateverStateTheWindowManagerLeft();
+    void watchedTitlesWakeNothingAndTheStateStillReachesQt();
     void centredOuterPos_data();
     void centredOuterPos();
     void placedByTheOuterFrameBeforeItIsFramed_data();
@@ -325,47 +368,37 @@ void TestX11Window::theMainWindowMayBeMinimisedWithoutAButton()
     QVERIFY(motif()[1] & kMinimize);
 }
 
-void TestX11Window::iconNameFollowsTheApplicationTitle_data()
+void TestX11Window::watchedTitlesWakeNothingAndTheStateStillReachesQt()
 {
-    QTest::addColumn<std::string>("title");
-    QTest::addColumn<QString>("wmIconNameType");
-
-    QTest::addRow("running, Latin-1") << std::string("KRN:00:01'02\"30") << u"STRING"_s;
-    QTest::addRow("time over, Japanese") << std::string("Kronalo[\xe6\x99\x82\xe9\x96\x93\xe8\xb6\x85\xe9\x81\x8e]")
-                                         << u"UTF8_STRING"_s;
-}
-
-void TestX11Window::iconNameFollowsTheApplicationTitle()
-{
-    QFETCH(std::string, title);
-    QFETCH(QString, wmIconNameType);
-    LinuxPlatform platform;
     QWidget main;
-    platform.registerWindow(WindowId::Main, &main);
+    main.resize(200, 100);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(main.frameGeometry() != main.geometry());
+    X11PropertyWatch watch(main);
+    watch.start();
+    QVERIFY(watch.watching());
+    PropertyNotifyCounter counter(static_cast<xcb_window_t>(main.winId()));
 
-    platform.setApplicationTitle(title);
+    // A second of timing: the icon name every tenth, the title every second.
+    for (int i = 0; i < 10; ++i) {
+        main.setWindowIconText(u"KRN:00:00'0%1\"00"_s.arg(i));
+        if (i % 5 == 0)
+            main.setWindowTitle(u"Kronalo[9:00:0%1]"_s.arg(i));
+        QTest::qWait(20);
+    }
+    // Only Qt's own property, and none of the answers came to Qt's connection.
+    QCOMPARE(windowProperty(main, "_NET_WM_ICON_NAME").bytes, std::string("KRN:00:00'09\"00"));
+    QCOMPARE(windowProperty(main, "WM_ICON_NAME").type, xcb_atom_t{XCB_ATOM_NONE});
+    QTest::qWait(100);
+    QCOMPARE(counter.count, 0);
 
-    const Property net = windowProperty(main, "_NET_WM_ICON_NAME");
-    QCOMPARE(net.type, atom("UTF8_STRING"));
-    QCOMPARE(net.bytes, title);
-    const Property old = windowProperty(main, "WM_ICON_NAME");
-    QCOMPARE(old.type, atom(wmIconNameType.toLatin1().constData()));
-    // Latin-1 and UTF-8 agree on the ASCII titles; the Japanese one goes as UTF-8.
-    QCOMPARE(old.bytes, title);
-}
-
-void TestX11Window::iconNameSetBeforeMappingIsThereOnceShown()
-{
-    LinuxPlatform platform;
-    platform.setApplicationTitle("Kronalo");
-    QWidget main;
-    platform.registerWindow(WindowId::Main, &main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    QCOMPARE(windowProperty(main, "_NET_WM_ICON_NAME").bytes, std::string("Kronalo"));
-    QCOMPARE(windowProperty(main, "WM_ICON_NAME").bytes, std::string("Kronalo"));
+    // Minimised and brought back by the window manager: Qt learns both.
+    askWindowManager(main, "WM_CHANGE_STATE", 3); // IconicState
+    QTRY_VERIFY(main.isMinimized());
+    askWindowManager(main, "_NET_ACTIVE_WINDOW", 2); // as a pager asks
+    QTRY_VERIFY(!main.isMinimized());
+    QCOMPARE(counter.count, 0);
 }
 
 void TestX11Window::centredOuterPos_data()
@@ -422,6 +455,29 @@ void TestX11Window::placedByTheOuterFrameBeforeItIsFramed()
 
     QTRY_COMPARE(window.frameGeometry(), QRect(at, outer));
     QCOMPARE(placement.outerPos(), at);
+}
+
+// A window manager slow to withdraw a minimised window leaves its own state on
+// it; Qt merges what it finds into the state it maps the window with, and a
+// window manager minimises a window mapped hidden (mutter, and openbox here).
+void TestX11Window::mappedAsNormalWhateverStateTheWindowManagerLeft()
+{
+    QWidget main(nullptr, kMainFlags);
+    main.resize(200, 100);
+    main.createWinId();
+    const xcb_atom_t left[] = {atom("_NET_WM_STATE_HIDDEN"), atom("_NET_WM_STATE_ABOVE")};
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(main.winId()),
+                        atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, left);
+
+    mapAsNormal(*main.windowHandle());
+    main.show();
+
+    // What the window manager finds when it manages the window (openbox
+    // rewrites the state at once, and ignores a hidden one: mutter does not).
+    QVERIFY2(!hasState(main, "_NET_WM_STATE_HIDDEN"), "mapped with the minimised state");
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
+    QVERIFY(!main.isMinimized());
 }
 
 QTEST_MAIN(TestX11Window)

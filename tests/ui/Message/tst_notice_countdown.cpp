@@ -22,7 +22,7 @@ private slots:
     void countdownAbortOnlyHides();
     void countdownActivationKeepsItOnTop();
     void blinkAlternatesFromWindowText();
-    void blinkRunsFromCreation();
+    void blinkRunsOnlyWhileShownInThePhaseItHasHadSinceCreation();
     void activationLoopsTheAlarmSound();
     void closingTheNotice_data();
     void closingTheNotice();
@@ -124,13 +124,29 @@ void TestNoticeCountdown::blinkAlternatesFromWindowText()
     QCOMPARE(f.platform.flashes.size(), std::size(halves));
 }
 
-void TestNoticeCountdown::blinkRunsFromCreation()
+void TestNoticeCountdown::blinkRunsOnlyWhileShownInThePhaseItHasHadSinceCreation()
 {
     Fixture f;
-    QVERIFY(f.mes->Timer1->isActive());
-    QCOMPARE(f.mes->Timer1->interval(), 500);
     QVERIFY(!f.mes->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.platform.flashes.empty(), 2000);
+    QVERIFY(!f.mes->Timer1->isActive());
+
+    // Two halves and a quarter since creation: the yellow half, which ends in 250 ms.
+    f.platform.advance(1250);
+    f.mes->show();
+    QCOMPARE(f.mes->labelFontColor(), clYellow);
+    QCOMPARE(f.mes->backgroundColor(), clRed);
+    QVERIFY(f.mes->Timer1->isActive());
+    QCOMPARE(f.mes->Timer1->interval(), 250);
+    f.platform.advance(250);
+    QTRY_COMPARE(f.mes->labelFontColor(), clBlack);
+    QCOMPARE(f.mes->Timer1->interval(), 500);
+
+    f.mes->hide();
+    QVERIFY(!f.mes->Timer1->isActive());
+    QVERIFY(f.platform.flashes.size() <= 1u);
+    f.platform.advance(1000);
+    f.mes->show();
+    QCOMPARE(f.mes->labelFontColor(), clBlack); // five halves
 }
 
 void TestNoticeCountdown::activationLoopsTheAlarmSound()

@@ -80,6 +80,7 @@ private slots:
     void guardShowsTheStandardReport();
     void overwriteQuestionIsTheStandardQuestionBox();
     void tickReportsOneAtATime();
+    void aModalWaitFollowsTheStateItWasOpenedOn();
 };
 
 void TestMainWindow::controls_data()
@@ -294,11 +295,12 @@ void TestMainWindow::titleWhileMinimisedIsTheApplicationTitle()
 {
     Fixture f;
     f.form->setCaption("Kronalo[9:00:00]");
-    f.platform.appTitle = "KRN:00:00'05\"00";
+    f.form->setApplicationTitle("KRN:00:00'05\"00");
+    QCOMPARE(f.form->windowTitle(), u"Kronalo[9:00:00]"_s);
+    QCOMPARE(f.form->windowIconText(), u"KRN:00:00'05\"00"_s);
     f.form->setWindowState(Qt::WindowMinimized);
     QCOMPARE(f.form->windowTitle(), u"KRN:00:00'05\"00"_s);
-    f.platform.appTitle = "KRN:00:00'05\"10";
-    f.form->applicationTitleChanged();
+    f.form->setApplicationTitle("KRN:00:00'05\"10");
     QCOMPARE(f.form->windowTitle(), u"KRN:00:00'05\"10"_s);
     f.form->setWindowState(Qt::WindowNoState);
     QCOMPARE(f.form->windowTitle(), u"Kronalo[9:00:00]"_s);
@@ -489,6 +491,32 @@ void TestMainWindow::tickReportsOneAtATime()
     QCOMPARE(reports().size(), 1);
     QCOMPARE(reports().front()->text(), u"'bad%1' は時刻ではありません."_s.arg(index + 1));
     reports().front()->button(QMessageBox::Ok)->click();
+}
+
+void TestMainWindow::aModalWaitFollowsTheStateItWasOpenedOn()
+{
+    // A handler that changed the state and then waits in a report (the settings'
+    // OK refused) has not yet set the heartbeat: the ticks inside must follow.
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form)); // its activation sets the heartbeat too
+    f.form->startHeartbeat();
+    f.tick(100);
+    QVERIFY(f.form->Timer1->remainingTime() > 800); // asleep until the caption's next second
+    MainState& state = f.form->engine().state();
+    state.ChimeList = {"08:00:00=a"};
+    state.ChimeEnabled = true;
+    state.NextChimeIndex = 0;
+    state.NextChimeTime = 0; // due at once
+    int sleeping = -1;
+    test::whenModal<QMessageBox>([&](QMessageBox* box) {
+        sleeping = f.form->Timer1->remainingTime();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QMessageBox box(QMessageBox::Critical, u"Kronalo"_s, u"report"_s, QMessageBox::Ok, f.form);
+    box.exec();
+    QVERIFY2(sleeping >= 0 && sleeping <= 100, qPrintable(QString::number(sleeping)));
+    f.form->Timer1->stop();
 }
 
 QTEST_MAIN(TestMainWindow)
