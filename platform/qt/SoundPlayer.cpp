@@ -212,14 +212,15 @@ public:
     void open()
     {
         const PcmFormat& format = m_sound->format;
-        const pa_sample_spec spec{serverFormat(format.sample), static_cast<std::uint32_t>(format.sampleRate),
-                                  static_cast<std::uint8_t>(format.channels)};
+        // Within the server's limits: chosen so by chooseOutputFormat for a valid shaping.
+        const pa_sample_spec samples{serverFormat(format.sample), static_cast<std::uint32_t>(format.sampleRate),
+                                     static_cast<std::uint8_t>(format.channels)};
         pa_channel_map map;
-        if (!pa_sample_spec_valid(&spec) || !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) {
+        if (!pa_channel_map_init_extend(&map, samples.channels, PA_CHANNEL_MAP_WAVEEX)) {
             tellEnded();
             return;
         }
-        m_stream = pa_stream_new(m_pulse.context(), "Kronalo", &spec, &map);
+        m_stream = pa_stream_new(m_pulse.context(), "Kronalo", &samples, &map);
         if (!m_stream) {
             tellEnded();
             return;
@@ -228,10 +229,10 @@ public:
         pa_stream_set_write_callback(m_stream, &Feed::moreWanted, this);
         pa_buffer_attr buffer;
         buffer.maxlength = static_cast<std::uint32_t>(-1);
-        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kAheadUs, &spec));
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kAheadUs, &samples));
         // Heard as soon as its first piece is there; after a shortfall, once a piece is again.
-        buffer.prebuf = static_cast<std::uint32_t>(kChunkFrames * pa_frame_size(&spec));
-        buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
+        buffer.prebuf = static_cast<std::uint32_t>(kChunkFrames * pa_frame_size(&samples));
+        buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &samples));
         buffer.fragsize = static_cast<std::uint32_t>(-1);
         if (pa_stream_connect_playback(m_stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
             tellEnded();
