@@ -103,6 +103,16 @@ int stackingIndex(QWidget& window)
     return at == order.end() ? -1 : static_cast<int>(at - order.begin());
 }
 
+// The main window registered with the platform and shown at 200×100, as the
+// window tests below start from.
+bool showRegistered(LinuxPlatform& platform, QWidget& main)
+{
+    main.resize(200, 100);
+    platform.registerWindow(WindowId::Main, &main);
+    main.show();
+    return QTest::qWaitForWindowExposed(&main);
+}
+
 // Asks the window manager, as a pager would, to take the window out of the above layer.
 void dropAbove(QWidget& window)
 {
@@ -250,10 +260,7 @@ void TestX11Window::topmostReachesTheWindowManagerInPlace()
 {
     LinuxPlatform platform;
     QWidget main;
-    main.resize(200, 100);
-    platform.registerWindow(WindowId::Main, &main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(showRegistered(platform, main));
     QVERIFY(!hasState(main, "_NET_WM_STATE_ABOVE"));
     const WId id = main.winId();
     const QPoint where = main.pos();
@@ -275,10 +282,7 @@ void TestX11Window::topmostAgainSendsNoStackingRequest()
 {
     LinuxPlatform platform;
     QWidget main(nullptr, kMainFlags);
-    main.resize(200, 100);
-    platform.registerWindow(WindowId::Main, &main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(showRegistered(platform, main));
     QWidget other(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     other.resize(200, 100);
     other.show();
@@ -297,10 +301,7 @@ void TestX11Window::topmostIsAskedAgainOnlyWhereTheWindowManagerDroppedIt()
 {
     LinuxPlatform platform;
     QWidget main(nullptr, kMainFlags);
-    main.resize(200, 100);
-    platform.registerWindow(WindowId::Main, &main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(showRegistered(platform, main));
     QTRY_VERIFY(hasState(main, "_NET_WM_STATE_ABOVE"));
     platform.setTopmost(WindowId::Main);
 
@@ -317,11 +318,8 @@ void TestX11Window::restoringLeavesTheKeyboardWhereItIs()
 {
     LinuxPlatform platform;
     QWidget main(nullptr, kMainFlags);
-    main.resize(200, 100);
     main.move(300, 200);
-    platform.registerWindow(WindowId::Main, &main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(showRegistered(platform, main));
     const OtherProgram typedIn;
     QTRY_VERIFY((typedIn.takeFocus(), isActive(typedIn.window())));
     const QRect place = main.frameGeometry();
@@ -346,10 +344,7 @@ void TestX11Window::theMainWindowMayBeMinimisedWithoutAButton()
 {
     LinuxPlatform platform;
     QWidget main(nullptr, kMainFlags);
-    main.resize(200, 100);
-    platform.registerWindow(WindowId::Main, &main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(showRegistered(platform, main));
     // flags, functions, decorations: minimise among the functions, no button for it.
     const auto motif = [&main] {
         const Property hints = windowProperty(main, "_MOTIF_WM_HINTS");
